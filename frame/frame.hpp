@@ -1,0 +1,38 @@
+// The full-screen demo frame: its constants, and the start-up, pass loop and ending of every
+// full-screen lesson.
+#pragma once
+
+#include <cstdint>
+
+#include "spielkurs/runtime.hpp"
+
+// The display every full-screen lesson takes over.
+constexpr int kDisplayWidth = 800;
+constexpr int kDisplayHeight = 600;
+constexpr int kDisplayDepth = 32;
+constexpr const char* kDisplayTitle = "Vollbild";
+
+// The failure messages of the start-up.
+constexpr const char* kFailureTitle = "Fehler";
+constexpr const char* kNoGraphicsText = "Konnte dx nicht finden";
+constexpr const char* kNoDisplayText = "Konnte kein Vollbild erstellen ";
+constexpr int kMessageFlags = 0;  // one OK button, no icon
+
+// Keyboard codes as the keyboard snapshot numbers them.
+constexpr int kKeyEscape = 1;
+constexpr int kKeyUp = 200;
+constexpr int kKeyLeft = 203;
+constexpr int kKeyRight = 205;
+constexpr int kKeyDown = 208;
+
+// Brings up the sprite system, the keyboard and the display, with a message for each failure.
+void StartFullScreen();
+// Runs `pass` again and again until Escape is down in the snapshot the pass took.
+void RunPasses(void (*pass)());
+// Releases the display and the keyboard and ends the program with exit code 0.
+[[noreturn]] void EndFullScreen();
+
+// Program variables wrap around like 32-bit integers do in the machine.
+constexpr std::int32_t AddWrapping(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}

@@ -1,0 +1,28 @@
+// The debug checks and how a failed one ends the program.
+#include "debug.hpp"
+
+#include <cstdio>
+
+#include "lifecycle.hpp"
+#include "platform/platform.hpp"
+
+namespace sk::debug {
+
+void fail(const std::string& message, const std::source_location& loc) {
+  const std::string where = std::string(loc.file_name()) + ":" + std::to_string(loc.line());
+  std::fprintf(stderr, "%s: %s\n", where.c_str(), message.c_str());
+  std::fflush(stderr);
+  const std::string text = "Line " + std::to_string(loc.line()) + " of " + loc.file_name() +
+                           ":\n" + message + "\n\nThe program ends here.";
+  platform::current().show_message("Spielkurs: program stopped", text.c_str(), 0);
+  lifecycle::end_program(1);
+}
+
+void check_sprite_number(int number, const std::source_location& loc) {
+  if (number < 0 || number > 10000) {
+    fail("Sprite number " + std::to_string(number) + " is out of range: sprite numbers go from 0 to 10000.",
+         loc);
+  }
+}
+
+}  // namespace sk::debug

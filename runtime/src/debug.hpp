@@ -1,0 +1,26 @@
+// The debug checks: a misused operation stops the program with the caller's file and line.
+#pragma once
+
+#include <source_location>
+#include <string>
+
+namespace sk::debug {
+
+// Reports `message` at `loc` (standard error and a message box), runs the ordinary ending and
+// exits with status 1: a program stopped on an error does not report success.
+[[noreturn]] void fail(const std::string& message, const std::source_location& loc);
+
+inline void check(bool ok, const char* message, const std::source_location& loc) {
+  if (!ok) fail(message, loc);
+}
+
+// Sprite numbers go from 0 to 10000.
+void check_sprite_number(int number, const std::source_location& loc);
+
+constexpr const char* kSpriteNotInitialised = "#Sprite object not initialized.";
+constexpr const char* kSpriteFileNotFound = "Sprite filename not found !";
+constexpr const char* kOutputNull = "The specified output is NULL (0 value).";
+constexpr const char* kNoDrawing = "There is no current 2D drawing object.";
+constexpr const char* kNoWindow = "There is no current Window.";
+
+}  // namespace sk::debug

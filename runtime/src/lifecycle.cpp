@@ -1,0 +1,25 @@
+// The ending the runtime runs when a check fails or the user ends the program from outside.
+#include "lifecycle.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "spielkurs/runtime.hpp"
+#include "windows.hpp"
+
+namespace sk::lifecycle {
+
+void end_program(int status) {
+  static bool ending = false;
+  if (!ending) {
+    ending = true;
+    EndDrawing();
+    windows::close_all();
+    CloseDisplay();
+    CloseKeyboard();
+  }
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+}  // namespace sk::lifecycle

@@ -1,0 +1,86 @@
+// Surfaces as plain pixel views, and the owned surfaces the runtime keeps in system memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sk {
+
+// The pixel layouts of the display and of every sprite converted to it.
+enum class PixelFormat : std::uint8_t {
+  Rgb565,  // 16 bits: blue 0-4, green 5-10, red 11-15
+  Bgr24,   // 24 bits: blue, green, red bytes
+  Xrgb32,  // 32 bits: blue 0-7, green 8-15, red 16-23, top byte zero
+};
+
+constexpr int bytes_per_pixel(PixelFormat f) {
+  return f == PixelFormat::Rgb565 ? 2 : f == PixelFormat::Bgr24 ? 3 : 4;
+}
+constexpr int bits_per_pixel(PixelFormat f) { return bytes_per_pixel(f) * 8; }
+
+// A non-owning view of pixels; rows are `stride` bytes apart, top row first.
+struct SurfaceView {
+  std::uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  std::ptrdiff_t stride = 0;
+  PixelFormat format = PixelFormat::Xrgb32;
+
+  std::uint8_t* row(int y) const { return pixels + y * stride; }
+  bool empty() const { return pixels == nullptr || width <= 0 || height <= 0; }
+};
+
+// An image held in system memory, rows packed without padding.
+class Surface {
+ public:
+  Surface() = default;
+  Surface(int width, int height, PixelFormat format)
+      : width_(width),
+        height_(height),
+        format_(format),
+        data_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+              static_cast<std::size_t>(bytes_per_pixel(format))) {}
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  PixelFormat format() const { return format_; }
+  std::ptrdiff_t stride() const {
+    return static_cast<std::ptrdiff_t>(width_) * bytes_per_pixel(format_);
+  }
+  bool empty() const { return data_.empty(); }
+  std::uint8_t* data() { return data_.data(); }
+  const std::uint8_t* data() const { return data_.data(); }
+  std::size_t size_bytes() const { return data_.size(); }
+
+  SurfaceView view() { return {data_.data(), width_, height_, stride(), format_}; }
+  // Kernels take mutable views; a const surface is only ever read through one.
+  SurfaceView view() const {
+    return {const_cast<std::uint8_t*>(data_.data()), width_, height_, stride(), format_};
+  }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  PixelFormat format_ = PixelFormat::Xrgb32;
+  std::vector<std::uint8_t> data_;
+};
+
+// Reads and writes one pixel value of any layout (tests, font drawing, conversion).
+std::uint32_t get_pixel(const SurfaceView& s, int x, int y);
+void put_pixel(const SurfaceView& s, int x, int y, std::uint32_t value);
+
+// The display's packing of a colour: 5-6-5 at 16 bits, red*65536 + green*256 + blue otherwise.
+std::uint32_t pack_colour(PixelFormat f, int red, int green, int blue);
+
+// Red, green and blue (0-255 each, 5/6-bit fields widened) of a pixel value.
+struct Rgb {
+  std::uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+Rgb unpack_colour(PixelFormat f, std::uint32_t value);
+
+// Converts any surface to 32-bit XRGB for showing or saving; returns `src` itself when it is one.
+SurfaceView to_xrgb32(const SurfaceView& src, Surface& scratch);
+
+}  // namespace sk

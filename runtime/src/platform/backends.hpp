@@ -1,0 +1,15 @@
+// Constructors of the built-in platform backends, for the bootstrap table.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.hpp"
+
+namespace sk::platform {
+
+std::unique_ptr<Platform> make_headless();
+#ifdef SPIELKURS_HAVE_SDL
+std::unique_ptr<Platform> make_sdl();
+#endif
+
+}  // namespace sk::platform

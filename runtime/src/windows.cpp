@@ -1,0 +1,8 @@
+// The program's numbered desktop windows and their event queue.
+#include "windows.hpp"
+
+namespace sk::windows {
+
+void close_all() {}
+
+}  // namespace sk::windows

@@ -1,0 +1,164 @@
+// Test support: temporary folders, fixture images, running the real programs, comparing pictures.
+#include "support.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "image/bmp.hpp"
+#include "image/png.hpp"
+
+extern char** environ;
+
+namespace sk::test {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  const auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    path_ = base / ("spielkurs-test-" + std::to_string(rd()));
+    if (std::filesystem::create_directory(path_)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (std::getenv("SPIELKURS_TEST_KEEP") == nullptr) std::filesystem::remove_all(path_, ec);
+}
+
+Surface solid(int w, int h, std::uint32_t value, PixelFormat format) {
+  Surface s(w, h, format);
+  const SurfaceView v = s.view();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) put_pixel(v, x, y, value);
+  }
+  return s;
+}
+
+void write_bmp(const std::filesystem::path& path, const Surface& image) {
+  std::filesystem::create_directories(path.parent_path());
+  ASSERT_TRUE(write_file(path.string(), encode_bmp24(image.view()))) << path;
+}
+
+std::filesystem::path program_path(const std::string& name) {
+  return std::filesystem::path(SPIELKURS_BIN_DIR) / name;
+}
+
+RunResult run_program(const std::string& name, const std::filesystem::path& workdir,
+                      const std::string& script, const std::map<std::string, std::string>& settings,
+                      int timeout_s) {
+  RunResult result;
+  const auto script_path = workdir / "input.txt";
+  const auto err_path = workdir / "stderr.txt";
+  {
+    std::ofstream(script_path) << script;
+  }
+  // The environment: ours without any SPIELKURS_ setting, then the headless platform and ours.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::string_view(*e).rfind("SPIELKURS_", 0) != 0) env.emplace_back(*e);
+  }
+  std::map<std::string, std::string> all = {{"SPIELKURS_PLATFORM", "headless"},
+                                            {"SPIELKURS_INPUT", script_path.string()}};
+  for (const auto& [k, v] : settings) all[k] = v;
+  for (const auto& [k, v] : all) env.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  const std::string exe = program_path(name).string();
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(workdir.c_str()) != 0) _exit(126);
+    const int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    execve(exe.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << name << " did not end within " << timeout_s << " s";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(err_path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  result.err = ss.str();
+  std::istringstream lines(result.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("message box: ", 0) == 0) result.message_boxes.push_back(line);
+  }
+  return result;
+}
+
+Surface read_capture(const std::filesystem::path& path) {
+  std::string error;
+  auto s = read_png(path.string(), &error);
+  if (!s) {
+    ADD_FAILURE() << "cannot read " << path << ": " << error;
+    return Surface(1, 1, PixelFormat::Xrgb32);
+  }
+  return std::move(*s);
+}
+
+::testing::AssertionResult same_picture(const Surface& actual, const Surface& expected,
+                                        const std::string& name) {
+  if (actual.width() != expected.width() || actual.height() != expected.height()) {
+    return ::testing::AssertionFailure()
+           << name << ": size " << actual.width() << "x" << actual.height() << ", expected "
+           << expected.width() << "x" << expected.height();
+  }
+  long differ = 0;
+  int fx = -1, fy = -1;
+  Rgb fa{}, fe{};
+  for (int y = 0; y < actual.height(); ++y) {
+    for (int x = 0; x < actual.width(); ++x) {
+      const Rgb a = unpack_colour(actual.format(), get_pixel(actual.view(), x, y));
+      const Rgb e = unpack_colour(expected.format(), get_pixel(expected.view(), x, y));
+      if (!(a == e)) {
+        if (differ++ == 0) {
+          fx = x;
+          fy = y;
+          fa = a;
+          fe = e;
+        }
+      }
+    }
+  }
+  if (differ == 0) return ::testing::AssertionSuccess();
+  const auto dir = std::filesystem::path(SPIELKURS_TEST_OUTPUT_DIR);
+  std::filesystem::create_directories(dir);
+  std::string safe = name;
+  for (char& c : safe) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  write_png((dir / (safe + "-actual.png")).string(), actual.view());
+  write_png((dir / (safe + "-expected.png")).string(), expected.view());
+  return ::testing::AssertionFailure()
+         << name << ": " << differ << " pixels differ; the first at (" << fx << ", " << fy
+         << ") is (" << int(fa.r) << ", " << int(fa.g) << ", " << int(fa.b) << "), expected ("
+         << int(fe.r) << ", " << int(fe.g) << ", " << int(fe.b) << "); pictures saved in "
+         << dir.string();
+}
+
+}  // namespace sk::test

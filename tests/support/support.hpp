@@ -1,0 +1,59 @@
+// Test support: temporary folders, fixture images, running the real programs, comparing pictures.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pixels/surface.hpp"
+
+namespace sk::test {
+
+// A fresh folder under the system's temporary directory, removed when the test ends.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A surface of `w` x `h` in `format`, every pixel `value`.
+Surface solid(int w, int h, std::uint32_t value, PixelFormat format = PixelFormat::Xrgb32);
+// Writes `image` as a 24-bit BMP file, making folders as needed.
+void write_bmp(const std::filesystem::path& path, const Surface& image);
+
+struct RunResult {
+  int status = -1;     // exit status, or 128 + signal
+  std::string err;     // everything written to standard error
+  std::vector<std::string> message_boxes;  // the headless platform's message-box lines
+};
+
+// Runs a program of the build (by name, e.g. "blank_screen") in `workdir` on the headless
+// platform with the given input script and further SPIELKURS_* settings. Kills it after
+// `timeout_s` seconds, so a hang fails the test instead of stalling the suite.
+RunResult run_program(const std::string& name, const std::filesystem::path& workdir,
+                      const std::string& script,
+                      const std::map<std::string, std::string>& settings = {},
+                      int timeout_s = 60);
+
+// The path of a program of the build.
+std::filesystem::path program_path(const std::string& name);
+
+// Reads a captured PNG; fails the test when it cannot.
+Surface read_capture(const std::filesystem::path& path);
+
+// Compares two pictures as colours; on a difference it reports how many pixels differ and the
+// first one, and saves both pictures beside each other for a look.
+::testing::AssertionResult same_picture(const Surface& actual, const Surface& expected,
+                                        const std::string& name);
+
+}  // namespace sk::test

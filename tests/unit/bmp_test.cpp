@@ -1,0 +1,157 @@
+// BMP decoding: the accepted layouts, and a table of hostile and unusual files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "image/bmp.hpp"
+#include "support.hpp"
+
+namespace sk {
+namespace {
+
+// Builds a BMP file field by field, so that each case can lie in exactly one place.
+struct BmpSpec {
+  int width = 3, height = 2, bits = 24;
+  std::uint32_t compression = 0;
+  std::uint32_t header_size = 40;
+  std::int64_t offset = -1;      // -1: right after the header
+  std::int64_t truncate = -1;    // -1: whole file
+  std::int64_t data_rows = -1;   // rows actually stored; -1: |height|
+  bool signature = true;
+};
+
+std::vector<std::uint8_t> make_bmp(const BmpSpec& s) {
+  const std::uint32_t offset = s.offset < 0 ? 14 + s.header_size : static_cast<std::uint32_t>(s.offset);
+  const std::int64_t rows = s.data_rows >= 0 ? s.data_rows : std::abs(static_cast<std::int64_t>(s.height));
+  const std::int64_t row_bytes = (static_cast<std::int64_t>(std::max(s.width, 0)) * s.bits + 31) / 32 * 4;
+  std::vector<std::uint8_t> f(std::max<std::int64_t>(offset, 14 + s.header_size) + row_bytes * rows, 0);
+  auto put16 = [&](std::size_t at, unsigned v) {
+    if (at + 1 < f.size()) {
+      f[at] = static_cast<std::uint8_t>(v);
+      f[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+  };
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4 && at + i < f.size(); ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  // Pixel bytes: stored row r, byte i holds r * 16 + i + 1, never zero.
+  for (std::int64_t r = 0; r < rows; ++r) {
+    for (std::int64_t i = 0; i < row_bytes; ++i) {
+      const std::size_t at = offset + r * row_bytes + i;
+      if (at < f.size()) f[at] = static_cast<std::uint8_t>(r * 16 + i + 1);
+    }
+  }
+  if (s.signature) {
+    f[0] = 'B';
+    f[1] = 'M';
+  }
+  put32(2, static_cast<std::uint32_t>(f.size()));
+  put32(10, offset);
+  put32(14, s.header_size);
+  put32(18, static_cast<std::uint32_t>(s.width));
+  put32(22, static_cast<std::uint32_t>(s.height));
+  put16(26, 1);
+  put16(28, static_cast<unsigned>(s.bits));
+  put32(30, s.compression);
+  if (s.truncate >= 0) f.resize(static_cast<std::size_t>(s.truncate));
+  return f;
+}
+
+struct HostileCase {
+  const char* name;
+  BmpSpec spec;
+  const char* refusal;  // part of the reason; nullptr: loads
+  int want_w = 0, want_h = 0;
+};
+
+TEST(Bmp, HostileAndUnusualFiles) {
+  const HostileCase cases[] = {
+      {"plain 24-bit", {}, nullptr, 3, 2},
+      {"no signature", {.signature = false}, "signature"},
+      {"header cut at 2 bytes", {.truncate = 2}, "cut short"},
+      {"header cut at 14 bytes", {.truncate = 14}, "cut short"},
+      {"header cut at 30 bytes", {.truncate = 30}, "cut short"},
+      {"header cut at 53 bytes", {.truncate = 53}, "cut short"},
+      {"offset past the end", {.offset = 5000, .data_rows = 0}, "past the end"},
+      {"offset into the header", {.offset = 20}, "inside the header"},
+      {"rows cut short", {.data_rows = 1}, "rows cut short"},
+      {"one byte missing", {.truncate = 54 + 24 - 1}, "rows cut short"},
+      {"width 0", {.width = 0}, "width 0"},
+      {"height 0", {.height = 0}, "height 0"},
+      {"negative width", {.width = -3}, "negative width"},
+      {"height beyond 16 bits", {.height = 40000, .data_rows = 1}, "32767"},
+      {"sizes whose product overflows", {.width = 0x7FFFFFFF, .height = 0x7FFFFFFF, .data_rows = 0}, "32767"},
+      {"tiny file, huge image", {.width = 30000, .height = 30000, .data_rows = 0}, "too large"},
+      {"tiny file, large image", {.width = 4000, .height = 4000, .data_rows = 1}, "rows cut short"},
+      {"1 bit", {.bits = 1}, "1 bits per pixel"},
+      {"4 bits", {.bits = 4}, "4 bits per pixel"},
+      {"8 bits", {.bits = 8}, "8 bits per pixel: this display takes 24-bit or 32-bit files"},
+      {"16 bits", {.bits = 16}, "16 bits per pixel"},
+      {"RLE8", {.bits = 8, .compression = 1}, "compressed (type 1)"},
+      {"bit fields", {.bits = 32, .compression = 3}, "compressed (type 3)"},
+      {"OS/2 core header", {.header_size = 12}, "header of 12 bytes"},
+      {"108-byte header", {.header_size = 108}, nullptr, 3, 2},
+      {"124-byte header", {.header_size = 124}, nullptr, 3, 2},
+      {"top-down", {.height = -2}, nullptr, 3, 2},
+      {"32 bits", {.bits = 32}, nullptr, 3, 2},
+      {"gap before the pixels", {.offset = 100}, nullptr, 3, 2},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = make_bmp(c.spec);
+    const BmpResult r = decode_bmp(file, PixelFormat::Xrgb32);
+    if (c.refusal) {
+      EXPECT_FALSE(r.image.has_value());
+      EXPECT_NE(r.error.find(c.refusal), std::string::npos) << "reason: " << r.error;
+    } else {
+      ASSERT_TRUE(r.image.has_value()) << r.error;
+      EXPECT_EQ(r.image->width(), c.want_w);
+      EXPECT_EQ(r.image->height(), c.want_h);
+    }
+  }
+}
+
+// 24-bit pixels: rows padded to 4 bytes, the last stored row on top, blue-green-red per pixel.
+TEST(Bmp, ConvertsRowsBottomUpAtEveryDepth) {
+  const auto file = make_bmp({.width = 3, .height = 2});
+  // Stored row 1 (the top row) starts with bytes 17, 18, 19 = blue, green, red.
+  const BmpResult r32 = decode_bmp(file, PixelFormat::Xrgb32);
+  ASSERT_TRUE(r32.image);
+  EXPECT_EQ(get_pixel(r32.image->view(), 0, 0), 0x131211u);
+  EXPECT_EQ(get_pixel(r32.image->view(), 2, 1), 0x090807u);  // stored row 0, bytes 7-9
+  const BmpResult r24 = decode_bmp(file, PixelFormat::Bgr24);
+  ASSERT_TRUE(r24.image);
+  EXPECT_EQ(get_pixel(r24.image->view(), 0, 0), 0x131211u);
+  const BmpResult r16 = decode_bmp(file, PixelFormat::Rgb565);
+  ASSERT_TRUE(r16.image);
+  EXPECT_EQ(get_pixel(r16.image->view(), 0, 0), (0x13u / 8) * 2048 + (0x12u / 4) * 32 + 0x11u / 8);
+}
+
+TEST(Bmp, TopDownAndThirtyTwoBitFiles) {
+  const BmpResult top = decode_bmp(make_bmp({.height = -2}), PixelFormat::Xrgb32);
+  ASSERT_TRUE(top.image);
+  EXPECT_EQ(get_pixel(top.image->view(), 0, 0), 0x030201u);  // first stored row on top
+  const BmpResult b32 = decode_bmp(make_bmp({.width = 2, .height = 1, .bits = 32}), PixelFormat::Xrgb32);
+  ASSERT_TRUE(b32.image);
+  EXPECT_EQ(get_pixel(b32.image->view(), 1, 0), 0x070605u);  // fourth byte (8) dropped
+}
+
+TEST(Bmp, DepthRulePerDisplay) {
+  EXPECT_TRUE(decode_bmp(make_bmp({.bits = 16}), PixelFormat::Rgb565).image);
+  EXPECT_FALSE(decode_bmp(make_bmp({.bits = 32}), PixelFormat::Rgb565).image);
+  EXPECT_FALSE(decode_bmp(make_bmp({.bits = 32}), PixelFormat::Bgr24).image);
+  EXPECT_TRUE(decode_bmp(make_bmp({.bits = 24}), PixelFormat::Rgb565).image);
+}
+
+TEST(Bmp, WriterRoundTrips) {
+  Surface img(5, 3, PixelFormat::Xrgb32);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) put_pixel(img.view(), x, y, static_cast<std::uint32_t>(x * 40 + y * 0x10000 + 0x0101));
+  }
+  const BmpResult r = decode_bmp(encode_bmp24(img.view()), PixelFormat::Xrgb32);
+  ASSERT_TRUE(r.image);
+  EXPECT_TRUE(test::same_picture(*r.image, img, "bmp_round_trip"));
+}
+
+}  // namespace
+}  // namespace sk
