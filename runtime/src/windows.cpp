@@ -4,5 +4,8 @@
 namespace sk::windows {
 
 void close_all() {}
+bool is_window_handle(std::intptr_t) { return false; }
+SurfaceView client_area(int) { return {}; }
+void client_drawn(int) {}
 
 }  // namespace sk::windows
