@@ -1,9 +1,11 @@
 // BMP decoding: the accepted layouts, and a table of hostile and unusual files.
+#include "image/bmp.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
-#include "image/bmp.hpp"
 #include "support.hpp"
 
 namespace sk {
@@ -14,17 +16,21 @@ struct BmpSpec {
   int width = 3, height = 2, bits = 24;
   std::uint32_t compression = 0;
   std::uint32_t header_size = 40;
-  std::int64_t offset = -1;      // -1: right after the header
-  std::int64_t truncate = -1;    // -1: whole file
-  std::int64_t data_rows = -1;   // rows actually stored; -1: |height|
+  std::int64_t offset = -1;     // -1: right after the header
+  std::int64_t truncate = -1;   // -1: whole file
+  std::int64_t data_rows = -1;  // rows actually stored; -1: |height|
   bool signature = true;
 };
 
 std::vector<std::uint8_t> make_bmp(const BmpSpec& s) {
-  const std::uint32_t offset = s.offset < 0 ? 14 + s.header_size : static_cast<std::uint32_t>(s.offset);
-  const std::int64_t rows = s.data_rows >= 0 ? s.data_rows : std::abs(static_cast<std::int64_t>(s.height));
-  const std::int64_t row_bytes = (static_cast<std::int64_t>(std::max(s.width, 0)) * s.bits + 31) / 32 * 4;
-  std::vector<std::uint8_t> f(std::max<std::int64_t>(offset, 14 + s.header_size) + row_bytes * rows, 0);
+  const std::uint32_t offset =
+      s.offset < 0 ? 14 + s.header_size : static_cast<std::uint32_t>(s.offset);
+  const std::int64_t rows =
+      s.data_rows >= 0 ? s.data_rows : std::abs(static_cast<std::int64_t>(s.height));
+  const std::int64_t row_bytes =
+      (static_cast<std::int64_t>(std::max(s.width, 0)) * s.bits + 31) / 32 * 4;
+  std::vector<std::uint8_t> f(std::max<std::int64_t>(offset, 14 + s.header_size) + row_bytes * rows,
+                              0);
   auto put16 = [&](std::size_t at, unsigned v) {
     if (at + 1 < f.size()) {
       f[at] = static_cast<std::uint8_t>(v);
@@ -32,7 +38,8 @@ std::vector<std::uint8_t> make_bmp(const BmpSpec& s) {
     }
   };
   auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4 && at + i < f.size(); ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4 && at + i < f.size(); ++i)
+      f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
   };
   // Pixel bytes: stored row r, byte i holds r * 16 + i + 1, never zero.
   for (std::int64_t r = 0; r < rows; ++r) {
@@ -80,7 +87,9 @@ TEST(Bmp, HostileAndUnusualFiles) {
       {"height 0", {.height = 0}, "height 0"},
       {"negative width", {.width = -3}, "negative width"},
       {"height beyond 16 bits", {.height = 40000, .data_rows = 1}, "32767"},
-      {"sizes whose product overflows", {.width = 0x7FFFFFFF, .height = 0x7FFFFFFF, .data_rows = 0}, "32767"},
+      {"sizes whose product overflows",
+       {.width = 0x7FFFFFFF, .height = 0x7FFFFFFF, .data_rows = 0},
+       "32767"},
       {"tiny file, huge image", {.width = 30000, .height = 30000, .data_rows = 0}, "too large"},
       {"tiny file, large image", {.width = 4000, .height = 4000, .data_rows = 1}, "rows cut short"},
       {"1 bit", {.bits = 1}, "1 bits per pixel"},
@@ -95,6 +104,30 @@ TEST(Bmp, HostileAndUnusualFiles) {
       {"top-down", {.height = -2}, nullptr, 3, 2},
       {"32 bits", {.bits = 32}, nullptr, 3, 2},
       {"gap before the pixels", {.offset = 100}, nullptr, 3, 2},
+      {"header cut at 17 bytes", {.truncate = 17}, "cut short"},
+      {"header cut at 34 bytes", {.truncate = 34}, "cut short"},
+      {"header size lies (4 GB)", {.header_size = 0xFFFFFFFF, .offset = 54}, "inside the header"},
+      {"header size past the end",
+       {.header_size = 4000, .offset = 4014, .data_rows = 0},
+       "past the end"},
+      {"offset at the very end", {.offset = 54, .truncate = 54}, "past the end"},
+      {"offset 0", {.offset = 0}, "inside the header"},
+      {"most negative height", {.height = -2147483647 - 1, .data_rows = 1}, "32767"},
+      {"negative height beyond 16 bits", {.height = -40000, .data_rows = 1}, "32767"},
+      {"widest sprite, cut short",
+       {.width = 32767, .height = 1, .truncate = 1000},
+       "rows cut short"},
+      {"32767 x 32767 from a tiny file",
+       {.width = 32767, .height = 32767, .data_rows = 0},
+       "too large"},
+      {"row bytes times height beyond 32 bits",
+       {.width = 20000, .height = 30000, .bits = 32, .data_rows = 0},
+       "too large"},
+      {"1 x 1, row padded to 4 bytes", {.width = 1, .height = 1}, nullptr, 1, 1},
+      {"RLE4", {.bits = 4, .compression = 2}, "compressed (type 2)"},
+      {"JPEG inside", {.compression = 4}, "compressed (type 4)"},
+      {"0 bits", {.bits = 0}, "0 bits per pixel"},
+      {"depth beyond 16 bits", {.bits = 65535}, "65535 bits per pixel"},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,7 +164,8 @@ TEST(Bmp, TopDownAndThirtyTwoBitFiles) {
   const BmpResult top = decode_bmp(make_bmp({.height = -2}), PixelFormat::Xrgb32);
   ASSERT_TRUE(top.image);
   EXPECT_EQ(get_pixel(top.image->view(), 0, 0), 0x030201u);  // first stored row on top
-  const BmpResult b32 = decode_bmp(make_bmp({.width = 2, .height = 1, .bits = 32}), PixelFormat::Xrgb32);
+  const BmpResult b32 =
+      decode_bmp(make_bmp({.width = 2, .height = 1, .bits = 32}), PixelFormat::Xrgb32);
   ASSERT_TRUE(b32.image);
   EXPECT_EQ(get_pixel(b32.image->view(), 1, 0), 0x070605u);  // fourth byte (8) dropped
 }
@@ -143,10 +177,67 @@ TEST(Bmp, DepthRulePerDisplay) {
   EXPECT_TRUE(decode_bmp(make_bmp({.bits = 24}), PixelFormat::Rgb565).image);
 }
 
+// Files written by ImageMagick from one 5 x 3 picture (make_imagemagick.sh beside them).
+TEST(Bmp, FilesWrittenByImageMagick) {
+  struct Case {
+    const char* file;
+    const char* refusal;  // nullptr: loads
+  };
+  const Case cases[] = {
+      {"im_40_24bit.bmp", nullptr},
+      {"im_108_24bit.bmp", nullptr},
+      {"im_124_24bit.bmp", nullptr},
+      {"im_124_32bit_alpha.bmp", "compressed (type 3)"},
+      {"im_124_16bit.bmp", "compressed (type 3)"},
+      {"im_124_4bit.bmp", "4 bits per pixel"},
+      {"im_124_rle8.bmp", "compressed (type 1)"},
+      {"im_108_1bit.bmp", "1 bits per pixel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string error;
+    const auto bytes = read_file(std::string(SPIELKURS_BMP_DATA_DIR) + "/" + c.file, &error);
+    ASSERT_TRUE(bytes) << error;
+    const BmpResult r = decode_bmp(*bytes, PixelFormat::Xrgb32);
+    if (c.refusal) {
+      EXPECT_FALSE(r.image);
+      EXPECT_NE(r.error.find(c.refusal), std::string::npos) << "reason: " << r.error;
+      continue;
+    }
+    ASSERT_TRUE(r.image) << r.error;
+    ASSERT_EQ(r.image->width(), 5);
+    ASSERT_EQ(r.image->height(), 3);
+    const SurfaceView v = r.image->view();
+    EXPECT_EQ(get_pixel(v, 0, 0), 0xFF0000u);  // red, top left
+    EXPECT_EQ(get_pixel(v, 3, 0), 0xFFFFFFu);
+    EXPECT_EQ(get_pixel(v, 4, 0), 0x000000u);
+    EXPECT_EQ(get_pixel(v, 2, 1), 0x46505Au);
+    EXPECT_EQ(get_pixel(v, 1, 2), 0xFA8007u);
+    EXPECT_EQ(get_pixel(v, 4, 2), 0xC86432u);  // bottom right, next to the row's padding byte
+  }
+}
+
+// Every file kept for the decoder (regressions from the fuzzer among them) is decoded at every
+// display depth without a fault; the sanitizer builds check that no byte outside is read.
+TEST(Bmp, KeptFilesDecodeWithoutFault) {
+  for (const auto& entry : std::filesystem::directory_iterator(SPIELKURS_BMP_DATA_DIR)) {
+    if (entry.path().extension() != ".bmp") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::string error;
+    const auto bytes = read_file(entry.path().string(), &error);
+    ASSERT_TRUE(bytes) << error;
+    for (PixelFormat f : {PixelFormat::Xrgb32, PixelFormat::Bgr24, PixelFormat::Rgb565}) {
+      const BmpResult r = decode_bmp(*bytes, f);
+      EXPECT_NE(r.image.has_value(), !r.error.empty());
+    }
+  }
+}
+
 TEST(Bmp, WriterRoundTrips) {
   Surface img(5, 3, PixelFormat::Xrgb32);
   for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 5; ++x) put_pixel(img.view(), x, y, static_cast<std::uint32_t>(x * 40 + y * 0x10000 + 0x0101));
+    for (int x = 0; x < 5; ++x)
+      put_pixel(img.view(), x, y, static_cast<std::uint32_t>(x * 40 + y * 0x10000 + 0x0101));
   }
   const BmpResult r = decode_bmp(encode_bmp24(img.view()), PixelFormat::Xrgb32);
   ASSERT_TRUE(r.image);
