@@ -70,6 +70,7 @@ void DrawSpriteFaded(int number, int x, int y, int strength) {
   blend_faded(display::drawing_surface(), sprite->pixels.view(), x, y, strength, blend_table());
 }
 
+// Amounts below 0 take away from the channel, which stops at 0 (the kernel's choice).
 void TintArea(int x, int y, int width, int height, int red, int green, int blue) {
   if (!display::state().open) return;
   tint(display::drawing_surface(), x, y, width, height, red, green, blue);
