@@ -1,0 +1,164 @@
+// A learner's program that gets one runtime operation wrong, chosen by the name it is started as.
+//
+// The build makes one link to this program for each case (misuse_<case>); the tests run them and
+// expect the debug check named in the case to stop the program at the line marked "fires".
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "spielkurs/runtime.hpp"
+
+namespace {
+
+void OpenAll() {
+  InitSprite();
+  InitKeyboard();
+  OpenDisplay(800, 600, 32, "Vollbild");
+}
+
+void SpriteAbove() {
+  OpenAll();
+  DrawSprite(10001, 0, 0);  // fires: sprite_above
+}
+
+void SpriteBelow() {
+  OpenAll();
+  DrawSpriteKeyed(-1, 0, 0);  // fires: sprite_below
+}
+
+void LoadAbove() {
+  OpenAll();
+  LoadSpriteFile(10001, "files/bild.bmp", 0);  // fires: load_above
+}
+
+void EmptySlot() {
+  OpenAll();
+  DrawSprite(7, 0, 0);  // fires: empty_slot
+}
+
+void BrokenFileThenDraw() {
+  OpenAll();
+  LoadSpriteFile(3, "files/kaputt.bmp", 0);  // refused: the slot stays empty
+  DrawSprite(3, 0, 0);                       // fires: broken_file_then_draw
+}
+
+void TouchEmpty() {
+  OpenAll();
+  LoadSpriteFile(0, "files/bild.bmp", 0);
+  SpritesTouch(0, 0, 0, 1, 0, 0);  // fires: touch_empty
+}
+
+void LoadMissing() {
+  OpenAll();
+  LoadSpriteFile(0, "files/fehlt.bmp", 0);  // fires: load_missing
+}
+
+void LoadFolder() {
+  OpenAll();
+  LoadSpriteFile(0, "files", 0);  // fires: load_folder
+}
+
+void BeginDrawingZero() {
+  OpenAll();
+  BeginDrawing(0);  // fires: begin_drawing_zero
+}
+
+void PrintWithoutDrawing() {
+  OpenAll();
+  PrintText("KOLLISION");  // fires: print_without_drawing
+}
+
+void WaitWithoutWindow() {
+  WaitEvent();  // fires: wait_without_window
+}
+
+void KeyOutOfRange() {
+  OpenAll();
+  ExamineKeyboard();
+  KeyboardPushed(256);  // fires: key_out_of_range
+}
+
+void ExamineWithoutKeyboard() {
+  InitSprite();
+  OpenDisplay(800, 600, 32, "Vollbild");
+  ExamineKeyboard();  // fires: examine_without_keyboard
+}
+
+void ClearBeforeOpen() {
+  InitSprite();
+  InitKeyboard();
+  ClearDisplay(0, 255, 0);  // fires: clear_before_open
+}
+
+void DrawBeforeOpen() {
+  InitSprite();
+  DrawSprite(0, 0, 0);  // fires: draw_before_open
+}
+
+void PresentAfterClose() {
+  OpenAll();
+  CloseDisplay();
+  PresentFrame();  // fires: present_after_close
+}
+
+void LoadAfterClose() {
+  OpenAll();
+  CloseDisplay();
+  LoadSpriteFile(0, "files/bild.bmp", 0);  // fires: load_after_close
+}
+
+// Not a misuse that stops the program: before the first snapshot every key answers "up".
+int KeyBeforeExamine() {
+  OpenAll();
+  const int escape = KeyboardPushed(1);
+  const int up = KeyboardPushed(200);
+  CloseDisplay();
+  CloseKeyboard();
+  return escape == 0 && up == 0 ? 0 : 3;
+}
+
+struct Case {
+  const char* name;
+  void (*run)();
+};
+
+constexpr Case kCases[] = {
+    {"sprite_above", SpriteAbove},
+    {"sprite_below", SpriteBelow},
+    {"load_above", LoadAbove},
+    {"empty_slot", EmptySlot},
+    {"broken_file_then_draw", BrokenFileThenDraw},
+    {"touch_empty", TouchEmpty},
+    {"load_missing", LoadMissing},
+    {"load_folder", LoadFolder},
+    {"begin_drawing_zero", BeginDrawingZero},
+    {"print_without_drawing", PrintWithoutDrawing},
+    {"wait_without_window", WaitWithoutWindow},
+    {"key_out_of_range", KeyOutOfRange},
+    {"examine_without_keyboard", ExamineWithoutKeyboard},
+    {"clear_before_open", ClearBeforeOpen},
+    {"draw_before_open", DrawBeforeOpen},
+    {"present_after_close", PresentAfterClose},
+    {"load_after_close", LoadAfterClose},
+};
+
+}  // namespace
+
+int main(int, char** argv) {
+  std::string_view self = argv[0];
+  self.remove_prefix(self.find_last_of('/') + 1);  // npos + 1 is 0: no folder
+  constexpr std::string_view prefix = "misuse_";
+  if (self.substr(0, prefix.size()) == prefix) self.remove_prefix(prefix.size());
+  if (self == "key_before_examine") return KeyBeforeExamine();
+  for (const Case& c : kCases) {
+    if (self == c.name) {
+      c.run();
+      // The check did not fire: say so, and fail differently from a check.
+      std::fprintf(stderr, "misuse %s: no check fired\n", c.name);
+      return 4;
+    }
+  }
+  std::fprintf(stderr, "misuse: no case named \"%.*s\"\n", static_cast<int>(self.size()),
+               self.data());
+  return 2;
+}

@@ -1,0 +1,92 @@
+// The debug checks, met by a learner's own program: each names the mistake, the file and the line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support.hpp"
+
+namespace sk::test {
+namespace {
+
+// The line of the misuse program that carries "fires: <name>".
+int line_of(const std::string& name) {
+  std::ifstream in(SPIELKURS_MISUSE_SOURCE);
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    if (text.ends_with("// fires: " + name)) return line;
+  }
+  ADD_FAILURE() << "no line marked \"fires: " << name << "\"";
+  return 0;
+}
+
+// A working folder with one good image and one that is cut short.
+void fill_files(const TempDir& dir) {
+  write_bmp(dir / "files/bild.bmp", solid(4, 4, 0x00FF00));
+  std::ofstream(dir / "files/kaputt.bmp", std::ios::binary) << "BM\x10\0\0\0";
+}
+
+struct Misuse {
+  const char* name;
+  const char* message;  // the whole message, or its start
+};
+
+const Misuse kMisuses[] = {
+    {"sprite_above", "Sprite number 10001 is out of range: sprite numbers go from 0 to 10000."},
+    {"sprite_below", "Sprite number -1 is out of range: sprite numbers go from 0 to 10000."},
+    {"load_above", "Sprite number 10001 is out of range"},
+    {"empty_slot", "#Sprite object not initialized."},
+    {"broken_file_then_draw", "#Sprite object not initialized."},
+    {"touch_empty", "#Sprite object not initialized."},
+    {"load_missing", "Sprite filename not found !"},
+    {"load_folder", "Sprite filename not found !"},
+    {"begin_drawing_zero", "The specified output is NULL (0 value)."},
+    {"print_without_drawing", "There is no current 2D drawing object."},
+    {"wait_without_window", "There is no current Window."},
+    {"key_out_of_range", "Key code 256 is out of range"},
+    {"examine_without_keyboard", "ExamineKeyboard needs the keyboard"},
+    {"clear_before_open", "ClearDisplay needs an open display"},
+    {"draw_before_open", "DrawSprite needs an open display"},
+    {"present_after_close", "PresentFrame needs an open display"},
+    {"load_after_close", "LoadSpriteFile needs an open display"},
+};
+
+TEST(Misuse, EachCheckStopsAtTheCallersLineWithStatusOne) {
+  for (const Misuse& m : kMisuses) {
+    SCOPED_TRACE(m.name);
+    TempDir dir;
+    fill_files(dir);
+    const RunResult r = run_program(std::string("misuse_") + m.name, dir.path(), "");
+    const std::string where = "tests/misuse/misuse.cpp:" + std::to_string(line_of(m.name));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.rfind(where + ": " + m.message, 0), 0u) << r.err;
+    // The same place in the box the user sees, and nothing else shown.
+    ASSERT_EQ(r.message_boxes.size(), 1u) << r.err;
+    EXPECT_NE(r.message_boxes[0].find("Line " + std::to_string(line_of(m.name)) +
+                                      " of tests/misuse/misuse.cpp"),
+              std::string::npos)
+        << r.message_boxes[0];
+  }
+}
+
+TEST(Misuse, ACheckWhoseMessageBoxCannotBeShownStillEndsTheProgram) {
+  TempDir dir;
+  fill_files(dir);
+  // The platform answers 0: no box could be shown. The line on standard error remains.
+  const RunResult r = run_program("misuse_empty_slot", dir.path(), "message 0\n");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("tests/misuse/misuse.cpp:" + std::to_string(line_of("empty_slot")) +
+                       ": #Sprite object not initialized."),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("-> 0"), std::string::npos) << r.err;
+}
+
+TEST(Misuse, KeyboardPushedBeforeTheFirstSnapshotAnswersUp) {
+  TempDir dir;
+  const RunResult r = run_program("misuse_key_before_examine", dir.path(), "snapshot 1 down 1\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.message_boxes.empty()) << r.err;
+}
+
+}  // namespace
+}  // namespace sk::test
