@@ -1,4 +1,5 @@
-// 2D drawing: at most one open drawing on the screen or a window, with its colour and text position.
+// 2D drawing: at most one open drawing on the screen or a window, with its colour and text
+// position.
 #pragma once
 
 #include "spielkurs/runtime.hpp"
@@ -13,5 +14,11 @@ void on_display_closed();
 SkOutput window_output(int number);
 // Window `number` closes: a drawing open on it ends.
 void on_window_closed(int number);
+
+// What the open drawing is on, for tests and the other state modules.
+enum class Kind { None, Screen, Window };
+Kind open_kind();
+// True while ScreenOutput's context on the back buffer is held.
+bool screen_held();
 
 }  // namespace sk::drawing
