@@ -61,9 +61,13 @@ RunResult run_program(const std::string& name, const std::filesystem::path& work
     std::ofstream(script_path) << script;
   }
   // The environment: ours without any SPIELKURS_ setting, then the headless platform and ours.
+  // SPIELKURS_SIMD passes through, so the whole run can be repeated on the plain kernels.
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    if (std::string_view(*e).rfind("SPIELKURS_", 0) != 0) env.emplace_back(*e);
+    const std::string_view var = *e;
+    if (var.rfind("SPIELKURS_", 0) != 0 || var.rfind("SPIELKURS_SIMD=", 0) == 0) {
+      env.emplace_back(*e);
+    }
   }
   std::map<std::string, std::string> all = {{"SPIELKURS_PLATFORM", "headless"},
                                             {"SPIELKURS_INPUT", script_path.string()}};

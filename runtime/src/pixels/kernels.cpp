@@ -24,7 +24,7 @@ ClipRect clip_to_target(int target_w, int target_h, int x, int y, int w, int h) 
   return r;
 }
 
-void fill(const SurfaceView& dst, std::uint32_t value) {
+void plain::fill(const SurfaceView& dst, std::uint32_t value) {
   if (dst.empty()) return;
   const int bpp = bytes_per_pixel(dst.format);
   // Build one row, then copy it down: every layout, one pass over memory.
@@ -34,7 +34,7 @@ void fill(const SurfaceView& dst, std::uint32_t value) {
   for (int y = 1; y < dst.height; ++y) std::memcpy(dst.row(y), first, row_bytes);
 }
 
-void copy_opaque(const SurfaceView& dst, const SurfaceView& src, int x, int y) {
+void plain::copy_opaque(const SurfaceView& dst, const SurfaceView& src, int x, int y) {
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
   if (r.empty() || dst.format != src.format) return;
   const int bpp = bytes_per_pixel(dst.format);
@@ -75,7 +75,8 @@ void copy_keyed_rows24(const SurfaceView& dst, const SurfaceView& src, const Cli
 
 }  // namespace
 
-void copy_keyed(const SurfaceView& dst, const SurfaceView& src, int x, int y, std::uint32_t key) {
+void plain::copy_keyed(const SurfaceView& dst, const SurfaceView& src, int x, int y,
+                       std::uint32_t key) {
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
   if (r.empty() || dst.format != src.format) return;
   switch (dst.format) {
@@ -195,8 +196,8 @@ void even16(const SurfaceView& dst, const SurfaceView& src, const ClipRect& r) {
 
 }  // namespace
 
-void blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int y, int strength,
-                 const BlendTable& table) {
+void plain::blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int y,
+                        int strength, const BlendTable& table) {
   if (src.empty() || dst.empty() || src.format != dst.format) return;
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
   if (r.empty()) return;
@@ -214,8 +215,8 @@ int saturate(int t, int max) { return t > max ? max : t < 0 ? 0 : t; }
 
 }  // namespace
 
-void tint(const SurfaceView& dst, int x, int y, int width, int height, int red, int green,
-          int blue) {
+void plain::tint(const SurfaceView& dst, int x, int y, int width, int height, int red,
+                 int green, int blue) {
   if (dst.empty()) return;
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, width, height);
   if (r.empty()) return;

@@ -51,4 +51,16 @@ void blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int y, i
 void tint(const SurfaceView& dst, int x, int y, int width, int height, int red, int green,
           int blue);
 
+// The functions above run the fastest path this processor has (pixels/dispatch.hpp); these are
+// the plain paths that define every result, kept callable so the fast ones can be compared.
+namespace plain {
+void fill(const SurfaceView& dst, std::uint32_t value);
+void copy_opaque(const SurfaceView& dst, const SurfaceView& src, int x, int y);
+void copy_keyed(const SurfaceView& dst, const SurfaceView& src, int x, int y, std::uint32_t key);
+void blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int y, int strength,
+                 const BlendTable& table);
+void tint(const SurfaceView& dst, int x, int y, int width, int height, int red, int green,
+          int blue);
+}  // namespace plain
+
 }  // namespace sk

@@ -1,0 +1,253 @@
+// The public kernels: each runs the set chosen once for this process (SPIELKURS_SIMD, processor).
+#include "pixels/dispatch.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
+
+#include "pixels/kernels_fast.hpp"
+
+namespace sk {
+
+void fill(const SurfaceView& dst, std::uint32_t value) {
+  active_kernel_paths().fill(dst, value);
+}
+void copy_opaque(const SurfaceView& dst, const SurfaceView& src, int x, int y) {
+  active_kernel_paths().copy_opaque(dst, src, x, y);
+}
+void copy_keyed(const SurfaceView& dst, const SurfaceView& src, int x, int y, std::uint32_t key) {
+  active_kernel_paths().copy_keyed(dst, src, x, y, key);
+}
+void blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int y, int strength,
+                 const BlendTable& table) {
+  active_kernel_paths().blend_faded(dst, src, x, y, strength, table);
+}
+void tint(const SurfaceView& dst, int x, int y, int width, int height, int red, int green,
+          int blue) {
+  active_kernel_paths().tint(dst, x, y, width, height, red, green, blue);
+}
+
+const WeightMultiplier* weight_multipliers() {
+  static const auto* found = [] {
+    static WeightMultiplier table_of[256];
+    const BlendTable& t = blend_table();
+    for (int w = 0; w < 256; ++w) {
+      const int d = 65280 / (w + 1);
+      // The smallest error comes with the largest shift whose multiplier fits 16 bits; the
+      // neighbours of the rounded-up reciprocal are tried too, each checked against the table.
+      for (int shift = 16; shift >= 0 && !table_of[w].exact; --shift) {
+        const std::int64_t m0 = ((std::int64_t{1} << (16 + shift)) + d - 1) / d;
+        for (std::int64_t m = m0 - 2; m <= m0 + 2 && !table_of[w].exact; ++m) {
+          if (m < 1 || m > 65535) continue;
+          bool all = true;
+          for (int v = 0; v < 256 && all; ++v) {
+            all = (((static_cast<std::int64_t>(v) << 8) * m) >> (16 + shift)) == t(v, w);
+          }
+          if (all)
+            table_of[w] = {static_cast<std::uint16_t>(m), static_cast<std::uint8_t>(shift), true};
+        }
+      }
+    }
+    return table_of;
+  }();
+  return found;
+}
+
+namespace {
+
+const KernelPaths kPlain = {KernelLevel::Plain, "plain",           plain::fill,
+                            plain::copy_opaque, plain::copy_keyed, plain::blend_faded,
+                            plain::tint};
+#if defined(__x86_64__)
+
+// True when the byte ranges the two views cover may share memory (the fast loops read the
+// target before writing it, which is only the plain path's result when they do not).
+bool overlap(const SurfaceView& a, const SurfaceView& b) {
+  if (a.stride < 0 || b.stride < 0) return true;
+  auto end = [](const SurfaceView& v) {
+    return v.row(v.height - 1) + static_cast<std::ptrdiff_t>(v.width) * bytes_per_pixel(v.format);
+  };
+  return a.pixels < end(b) && b.pixels < end(a);
+}
+
+// The columns from `from` on of a clipped rectangle, as views the plain path draws at (0, 0).
+SurfaceView columns(const SurfaceView& v, int x, int y, int from, int width, int height) {
+  const int bpp = bytes_per_pixel(v.format);
+  return {v.row(y) + static_cast<std::ptrdiff_t>(x + from) * bpp, width - from, height, v.stride,
+          v.format};
+}
+
+// Fills and copies are the C library's job: it already picks the widest stores this machine has.
+void libc_fill(const SurfaceView& dst, std::uint32_t value) {
+  static_assert(sizeof(wchar_t) == 4, "wmemset fills 32-bit pixels");
+  if (dst.empty() || dst.format != PixelFormat::Xrgb32) return plain::fill(dst, value);
+  const auto w = static_cast<wchar_t>(value);
+  const std::size_t row_pixels = static_cast<std::size_t>(dst.width);
+  if (dst.stride == static_cast<std::ptrdiff_t>(row_pixels * 4)) {
+    std::wmemset(reinterpret_cast<wchar_t*>(dst.pixels), w, row_pixels * dst.height);
+    return;
+  }
+  for (int y = 0; y < dst.height; ++y) {
+    std::wmemset(reinterpret_cast<wchar_t*>(dst.row(y)), w, row_pixels);
+  }
+}
+
+void libc_copy_opaque(const SurfaceView& dst, const SurfaceView& src, int x, int y) {
+  if (src.empty() || dst.empty() || overlap(dst, src)) return plain::copy_opaque(dst, src, x, y);
+  const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
+  if (r.empty() || dst.format != src.format) return;
+  const int bpp = bytes_per_pixel(dst.format);
+  const std::size_t row_bytes = static_cast<std::size_t>(r.width) * bpp;
+  const bool whole = r.width == dst.width && r.width == src.width &&
+                     dst.stride == static_cast<std::ptrdiff_t>(row_bytes) &&
+                     src.stride == dst.stride;
+  if (whole) {
+    std::memcpy(dst.row(r.dst_y), src.row(r.src_y), row_bytes * r.height);
+    return;
+  }
+  for (int row = 0; row < r.height; ++row) {
+    std::memcpy(dst.row(r.dst_y + row) + r.dst_x * bpp, src.row(r.src_y + row) + r.src_x * bpp,
+                row_bytes);
+  }
+}
+
+template <const fast::RowLoops* L>
+void simd_copy_keyed(const SurfaceView& dst, const SurfaceView& src, int x, int y,
+                     std::uint32_t key) {
+  const bool handled = dst.format == PixelFormat::Xrgb32 || dst.format == PixelFormat::Rgb565;
+  if (src.empty() || dst.empty() || !handled || overlap(dst, src)) {
+    return plain::copy_keyed(dst, src, x, y, key);
+  }
+  const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
+  if (r.empty() || dst.format != src.format) return;
+  const bool wide = dst.format == PixelFormat::Xrgb32;
+  const int bpp = wide ? 4 : 2;
+  int done = 0;
+  for (int row = 0; row < r.height; ++row) {
+    std::uint8_t* d = dst.row(r.dst_y + row) + r.dst_x * bpp;
+    const std::uint8_t* s = src.row(r.src_y + row) + r.src_x * bpp;
+    done = wide ? L->keyed32(d, s, r.width, key)
+                : L->keyed16(d, s, r.width, static_cast<std::uint16_t>(key));
+  }
+  if (done < r.width) {
+    plain::copy_keyed(columns(dst, r.dst_x, r.dst_y, done, r.width, r.height),
+                      columns(src, r.src_x, r.src_y, done, r.width, r.height), 0, 0, key);
+  }
+}
+
+template <const fast::RowLoops* L>
+void simd_blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int y, int strength,
+                      const BlendTable& table) {
+  const bool handled = dst.format == PixelFormat::Xrgb32 || dst.format == PixelFormat::Rgb565;
+  const BlendStrength bs = blend_strength(strength);
+  const WeightMultiplier* wm = weight_multipliers();
+  // The loops compute the table's values; they stand in only for the table they were checked on.
+  const bool computable =
+      bs.even_mix || (&table == &blend_table() && wm[bs.k].exact && wm[256 - bs.k].exact);
+  if (src.empty() || dst.empty() || src.format != dst.format || !handled || !computable ||
+      overlap(dst, src)) {
+    return plain::blend_faded(dst, src, x, y, strength, table);
+  }
+  const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
+  if (r.empty()) return;
+  const bool wide = dst.format == PixelFormat::Xrgb32;
+  const int bpp = wide ? 4 : 2;
+  int done = 0;
+  for (int row = 0; row < r.height; ++row) {
+    std::uint8_t* d = dst.row(r.dst_y + row) + r.dst_x * bpp;
+    const std::uint8_t* s = src.row(r.src_y + row) + r.src_x * bpp;
+    if (bs.even_mix) {
+      done = wide ? L->even32(d, s, r.width) : L->even16(d, s, r.width);
+    } else {
+      done = wide ? L->blend32(d, s, r.width, wm[bs.k], wm[256 - bs.k])
+                  : L->blend16(d, s, r.width, wm[bs.k], wm[256 - bs.k]);
+    }
+  }
+  if (done < r.width) {
+    plain::blend_faded(columns(dst, r.dst_x, r.dst_y, done, r.width, r.height),
+                       columns(src, r.src_x, r.src_y, done, r.width, r.height), 0, 0, strength,
+                       table);
+  }
+}
+
+template <const fast::RowLoops* L>
+void simd_tint(const SurfaceView& dst, int x, int y, int width, int height, int red, int green,
+               int blue) {
+  const bool handled = dst.format == PixelFormat::Xrgb32 || dst.format == PixelFormat::Rgb565;
+  if (dst.empty() || !handled) return plain::tint(dst, x, y, width, height, red, green, blue);
+  const ClipRect r = clip_to_target(dst.width, dst.height, x, y, width, height);
+  if (r.empty()) return;
+  // Beyond +-256 an amount saturates every channel just as +-256 does.
+  auto lim = [](int a) { return a < -256 ? -256 : a > 256 ? 256 : a; };
+  const bool wide = dst.format == PixelFormat::Xrgb32;
+  const int bpp = wide ? 4 : 2;
+  int done = 0;
+  for (int row = 0; row < r.height; ++row) {
+    std::uint8_t* d = dst.row(r.dst_y + row) + r.dst_x * bpp;
+    done = wide ? L->tint32(d, r.width, lim(red), lim(green), lim(blue))
+                : L->tint16(d, r.width, lim(red), lim(green), lim(blue));
+  }
+  if (done < r.width) {
+    const SurfaceView rest = columns(dst, r.dst_x, r.dst_y, done, r.width, r.height);
+    plain::tint(rest, 0, 0, rest.width, rest.height, red, green, blue);
+  }
+}
+
+const KernelPaths kSse2 = {KernelLevel::Sse2,
+                           "sse2",
+                           libc_fill,
+                           libc_copy_opaque,
+                           simd_copy_keyed<&fast::kSse2Loops>,
+                           simd_blend_faded<&fast::kSse2Loops>,
+                           simd_tint<&fast::kSse2Loops>};
+const KernelPaths kAvx2 = {KernelLevel::Avx2,
+                           "avx2",
+                           libc_fill,
+                           libc_copy_opaque,
+                           simd_copy_keyed<&fast::kAvx2Loops>,
+                           simd_blend_faded<&fast::kAvx2Loops>,
+                           simd_tint<&fast::kAvx2Loops>};
+#endif
+
+}  // namespace
+
+KernelLevel best_kernel_level() {
+#if defined(__x86_64__)
+  static const KernelLevel best = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? KernelLevel::Avx2 : KernelLevel::Sse2;
+  }();
+  return best;
+#else
+  return KernelLevel::Plain;
+#endif
+}
+
+const KernelPaths& kernel_paths(KernelLevel level) {
+  const KernelLevel best = best_kernel_level();
+  if (level > best) level = best;
+#if defined(__x86_64__)
+  if (level == KernelLevel::Avx2) return kAvx2;
+  if (level == KernelLevel::Sse2) return kSse2;
+#endif
+  return kPlain;
+}
+
+const KernelPaths& active_kernel_paths() {
+  static const KernelPaths& chosen = []() -> const KernelPaths& {
+    const char* wanted = std::getenv("SPIELKURS_SIMD");
+    if (wanted == nullptr || *wanted == '\0') return kernel_paths(KernelLevel::Avx2);
+    const std::string_view w = wanted;
+    if (w == "off" || w == "plain") return kPlain;
+    if (w == "sse2") return kernel_paths(KernelLevel::Sse2);
+    if (w == "avx2" || w == "on") return kernel_paths(KernelLevel::Avx2);
+    std::fprintf(stderr, "spielkurs: SPIELKURS_SIMD=%s is not one of off, sse2, avx2, on\n",
+                 wanted);
+    std::exit(1);
+  }();
+  return chosen;
+}
+
+}  // namespace sk

@@ -1,0 +1,195 @@
+// The AVX2 row loops, 8 or 16 pixels a step; only run where the processor reports AVX2.
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include "pixels/kernels_fast.hpp"
+
+// Only the functions below are built for AVX2: inline code from the headers above stays
+// baseline, so nothing of this file can leak into a path that older processors run.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace sk::fast {
+namespace {
+
+__m256i load(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+void store(std::uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+// Where `keep` is all ones take `a`, elsewhere `b`.
+__m256i select(__m256i keep, __m256i a, __m256i b) {
+  return _mm256_blendv_epi8(b, a, keep);
+}
+// T(v, w) for 16-bit lanes holding v * 256.
+__m256i table(__m256i v256, __m256i m, __m128i shift) {
+  return _mm256_srl_epi16(_mm256_mulhi_epu16(v256, m), shift);
+}
+
+int keyed32(std::uint8_t* d, const std::uint8_t* s, int n, std::uint32_t key) {
+  const __m256i k = _mm256_set1_epi32(static_cast<int>(key));
+  const int end = n - n % 8;
+  for (int i = 0; i < end; i += 8) {
+    const __m256i sv = load(s + 4 * i);
+    store(d + 4 * i, select(_mm256_cmpeq_epi32(sv, k), load(d + 4 * i), sv));
+  }
+  return end;
+}
+
+int keyed16(std::uint8_t* d, const std::uint8_t* s, int n, std::uint16_t key) {
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+  const int end = n - n % 16;
+  for (int i = 0; i < end; i += 16) {
+    const __m256i sv = load(s + 2 * i);
+    store(d + 2 * i, select(_mm256_cmpeq_epi16(sv, k), load(d + 2 * i), sv));
+  }
+  return end;
+}
+
+int blend32(std::uint8_t* d, const std::uint8_t* s, int n, WeightMultiplier k, WeightMultiplier j) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i mk = _mm256_set1_epi16(static_cast<short>(k.m));
+  const __m256i mj = _mm256_set1_epi16(static_cast<short>(j.m));
+  const __m128i sk = _mm_cvtsi32_si128(k.shift), sj = _mm_cvtsi32_si128(j.shift);
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  const int end = n - n % 8;
+  for (int i = 0; i < end; i += 8) {
+    const __m256i sv = load(s + 4 * i);
+    const __m256i bv = load(d + 4 * i);
+    // Unpack and pack both work inside 128-bit halves, so the pixel order comes back intact.
+    const __m256i lo = _mm256_add_epi16(table(_mm256_unpacklo_epi8(zero, sv), mk, sk),
+                                        table(_mm256_unpacklo_epi8(zero, bv), mj, sj));
+    const __m256i hi = _mm256_add_epi16(table(_mm256_unpackhi_epi8(zero, sv), mk, sk),
+                                        table(_mm256_unpackhi_epi8(zero, bv), mj, sj));
+    const __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgb);
+    store(d + 4 * i, select(_mm256_cmpeq_epi32(sv, zero), bv, out));
+  }
+  return end;
+}
+
+int even32(std::uint8_t* d, const std::uint8_t* s, int n) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(0x7F7F7F);
+  const int end = n - n % 8;
+  for (int i = 0; i < end; i += 8) {
+    const __m256i sv = load(s + 4 * i);
+    const __m256i bv = load(d + 4 * i);
+    const __m256i out = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(sv, 1), half),
+                                         _mm256_and_si256(_mm256_srli_epi32(bv, 1), half));
+    store(d + 4 * i, select(_mm256_cmpeq_epi32(sv, zero), bv, out));
+  }
+  return end;
+}
+
+// A field's blend sum as the rule limits it: the maximum above 255, else sum >> shift.
+__m256i limit(__m256i sum, int shift, short max) {
+  const __m256i over = _mm256_cmpgt_epi16(sum, _mm256_set1_epi16(255));
+  return select(over, _mm256_set1_epi16(max), _mm256_srl_epi16(sum, _mm_cvtsi32_si128(shift)));
+}
+
+int blend16(std::uint8_t* d, const std::uint8_t* s, int n, WeightMultiplier k, WeightMultiplier j) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i mk = _mm256_set1_epi16(static_cast<short>(k.m));
+  const __m256i mj = _mm256_set1_epi16(static_cast<short>(j.m));
+  const __m128i sk = _mm_cvtsi32_si128(k.shift), sj = _mm_cvtsi32_si128(j.shift);
+  const __m256i five = _mm256_set1_epi16(0x7C00), six = _mm256_set1_epi16(0x7E00);
+  const int end = n - n % 16;
+  for (int i = 0; i < end; i += 16) {
+    const __m256i sv = load(s + 2 * i);
+    const __m256i bv = load(d + 2 * i);
+    // 5-6-5 fields as channel values times 256: red and blue 4 * field, green 2 * field.
+    const __m256i sr = _mm256_and_si256(_mm256_srli_epi16(sv, 1), five);
+    const __m256i sg = _mm256_and_si256(_mm256_slli_epi16(sv, 4), six);
+    const __m256i sb = _mm256_and_si256(_mm256_slli_epi16(sv, 10), five);
+    const __m256i br = _mm256_and_si256(_mm256_srli_epi16(bv, 1), five);
+    const __m256i bg = _mm256_and_si256(_mm256_slli_epi16(bv, 4), six);
+    const __m256i bb = _mm256_and_si256(_mm256_slli_epi16(bv, 10), five);
+    const __m256i r = limit(_mm256_add_epi16(table(sr, mk, sk), table(br, mj, sj)), 2, 31);
+    const __m256i g = limit(_mm256_add_epi16(table(sg, mk, sk), table(bg, mj, sj)), 1, 63);
+    const __m256i b = limit(_mm256_add_epi16(table(sb, mk, sk), table(bb, mj, sj)), 2, 31);
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, 11), _mm256_slli_epi16(g, 5)), b);
+    store(d + 2 * i, select(_mm256_cmpeq_epi16(sv, zero), bv, out));
+  }
+  return end;
+}
+
+int even16(std::uint8_t* d, const std::uint8_t* s, int n) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(0x7BEF);
+  const int end = n - n % 16;
+  for (int i = 0; i < end; i += 16) {
+    const __m256i sv = load(s + 2 * i);
+    const __m256i bv = load(d + 2 * i);
+    const __m256i out = _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(sv, 1), half),
+                                         _mm256_and_si256(_mm256_srli_epi16(bv, 1), half));
+    store(d + 2 * i, select(_mm256_cmpeq_epi16(sv, zero), bv, out));
+  }
+  return end;
+}
+
+int up(int a) {
+  return a < 0 ? 0 : a > 255 ? 255 : a;
+}
+int down(int a) {
+  return a > 0 ? 0 : a < -255 ? 255 : -a;
+}
+
+int tint32(std::uint8_t* d, int n, int red, int green, int blue) {
+  // A saturating add of a positive amount or subtract of a negative one per channel;
+  // subtracting 255 from the top byte keeps it zero.
+  const __m256i add =
+      _mm256_set1_epi32(static_cast<int>((up(red) << 16) | (up(green) << 8) | up(blue)));
+  const __m256i sub = _mm256_set1_epi32(static_cast<int>(
+      0xFF000000u | static_cast<unsigned>((down(red) << 16) | (down(green) << 8) | down(blue))));
+  const int end = n - n % 8;
+  for (int i = 0; i < end; i += 8) {
+    store(d + 4 * i, _mm256_subs_epu8(_mm256_adds_epu8(load(d + 4 * i), add), sub));
+  }
+  return end;
+}
+
+__m256i clamp255(__m256i t) {
+  return _mm256_min_epi16(_mm256_max_epi16(t, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+int tint16(std::uint8_t* d, int n, int red, int green, int blue) {
+  const __m256i ar = _mm256_set1_epi16(static_cast<short>(red));
+  const __m256i ag = _mm256_set1_epi16(static_cast<short>(green));
+  const __m256i ab = _mm256_set1_epi16(static_cast<short>(blue));
+  const __m256i m5 = _mm256_set1_epi16(0xF8), m6 = _mm256_set1_epi16(0xFC);
+  const int end = n - n % 16;
+  for (int i = 0; i < end; i += 16) {
+    const __m256i p = load(d + 2 * i);
+    // t = amount + 8 * field (4 * field for green), limited to 0..255, then scaled back.
+    const __m256i r = clamp255(_mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(p, 8), m5), ar));
+    const __m256i g = clamp255(_mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(p, 3), m6), ag));
+    const __m256i b = clamp255(_mm256_add_epi16(_mm256_and_si256(_mm256_slli_epi16(p, 3), m5), ab));
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_srli_epi16(r, 3), 11),
+                                        _mm256_slli_epi16(_mm256_srli_epi16(g, 2), 5)),
+                        _mm256_srli_epi16(b, 3));
+    store(d + 2 * i, out);
+  }
+  return end;
+}
+
+}  // namespace
+
+const RowLoops kAvx2Loops = {8,      16,      keyed32, keyed16, blend32,
+                             even32, blend16, even16,  tint32,  tint16};
+
+}  // namespace sk::fast
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#endif  // __x86_64__
