@@ -53,10 +53,11 @@ def main():
     out.write("// SIL Open Font License 1.1; see tools/font/README.md.\n")
     out.write('#include "draw/font.hpp"\n\nnamespace sk::draw {\n\n')
     out.write("// One row a byte, top row first, the leftmost pixel in bit 7; indexed by Windows-1252 code.\n")
+    out.write("// clang-format off\n")
     out.write("const std::uint8_t kGlyphRows[256][kFontHeight] = {\n")
     for b in range(256):
         ch = byte_character(b)
-        name = f"U+{ord(ch):04X}" if ch is not None else "no character"
+        name = f"U+{ord(ch):04X}" if present[b] else "no glyph: the placeholder box"
         values = ", ".join(f"0x{v:02X}" for v in rows[b])
         out.write(f"    {{{values}}},  // 0x{b:02X} {name}\n")
     out.write("};\n\n")
@@ -65,7 +66,7 @@ def main():
     for i in range(32):
         v = sum(1 << j for j in range(8) if present[i * 8 + j])
         out.write(f" 0x{v:02X},")
-    out.write("\n};\n\n}  // namespace sk::draw\n")
+    out.write("\n};\n// clang-format on\n\n}  // namespace sk::draw\n")
 
 
 if __name__ == "__main__":
