@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# blank_screen on a real X server: black full screen, no cursor, Escape ends it and gives it back.
+. "$(dirname "$0")/lib.sh"
+start_x 1280x720
+
+# The bare X server's root window is patterned, so a black screen is the program's doing.
+screenshot "$WORK/before.png"
+[ "$(brightest "$WORK/before.png")" -gt 0 ] || fail "the empty screen is already black"
+xdotool mousemove 640 360
+
+cd "$WORK"
+start_program blank_screen "$BIN/blank_screen"
+win="$(find_window Vollbild)" || fail "no display window: $(cat "$WORK/blank_screen.err")"
+sleep 0.5
+geometry="$(xdotool getwindowgeometry "$win")"
+grep -q 'Geometry: 1280x720' <<<"$geometry" || fail "the display window does not fill the screen: $geometry"
+screenshot "$WORK/running.png"
+[ "$(brightest "$WORK/running.png")" -eq 0 ] || fail "the screen is not all black (running.png)"
+if [ -x "$BIN/cursor_probe" ]; then
+  cursor="$("$BIN/cursor_probe")"
+  [[ "$cursor" == hidden* ]] || fail "the mouse cursor shows over the display: $cursor"
+fi
+
+press Escape
+program_status 10
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after Escape: $(cat "$WORK/blank_screen.err")"
+[ ! -s "$WORK/blank_screen.err" ] || fail "it wrote to standard error: $(cat "$WORK/blank_screen.err")"
+
+# The desktop is back: the window is gone, the pattern shows, the cursor too.
+sleep 0.3
+xdotool search --name '^Vollbild$' >/dev/null 2>&1 && fail "the display window is still there"
+screenshot "$WORK/after.png"
+[ "$(brightest "$WORK/after.png")" -gt 0 ] || fail "the screen stays black after the end"
+if [ -x "$BIN/cursor_probe" ]; then
+  cursor="$("$BIN/cursor_probe")"
+  [[ "$cursor" == visible* ]] || fail "the mouse cursor did not come back: $cursor"
+fi
+say "ok"

@@ -1,0 +1,120 @@
+# Shared by the desktop tests: a private X server with a window manager, keys, screenshots.
+# Sourced by each *_test.sh; every wait is bounded, and everything started is stopped on exit.
+
+BIN="$(cd "${1:?usage: $0 <bin dir>}" && pwd)"
+SKIP=77
+STARTED_PIDS=()
+WORK="$(mktemp -d)"
+
+say() { printf '%s: %s\n' "$(basename "$0" .sh)" "$*"; }
+fail() {
+  say "FAIL: $*"
+  exit 1
+}
+skip() {
+  say "SKIP: $*"
+  exit $SKIP
+}
+
+cleanup() {
+  local i
+  for ((i = ${#STARTED_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${STARTED_PIDS[$i]}" 2>/dev/null
+  done
+  for ((i = ${#STARTED_PIDS[@]} - 1; i >= 0; i--)); do
+    wait "${STARTED_PIDS[$i]}" 2>/dev/null
+  done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+need_tools() {
+  local t
+  for t in "$@"; do
+    command -v "$t" >/dev/null 2>&1 || skip "$t is not installed (./kurs test installs it)"
+  done
+}
+
+# Polls `cmd...` every 0.1 s until it succeeds or `seconds` have passed.
+wait_until() {
+  local seconds="$1"
+  shift
+  local tries=$((seconds * 10))
+  while ((tries-- > 0)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A fresh X server on a free display number, WIDTHxHEIGHT, with openbox unless told otherwise;
+# -retro gives the root window its patterned background and the cursor its classic shape.
+start_x() {
+  local size="${1:-1024x768}" wm="${2:-openbox}"
+  need_tools Xvfb xdotool xwininfo convert
+  local fifo="$WORK/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -retro 3>"$fifo" 2>"$WORK/xvfb.log" &
+  STARTED_PIDS+=($!)
+  local number
+  read -r -t 10 number <"$fifo" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$number"
+  unset WAYLAND_DISPLAY
+  wait_until 10 xwininfo -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+  if [ "$wm" = openbox ]; then
+    need_tools openbox
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    STARTED_PIDS+=($!)
+    wait_until 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window' ||
+      fail "openbox did not start"
+  fi
+}
+
+# Starts a program in the background: its pid in PROGRAM_PID, output in $WORK/<name>.out/.err.
+start_program() {
+  local name="$1"
+  shift
+  timeout 60 "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
+  PROGRAM_PID=$!
+  STARTED_PIDS+=($PROGRAM_PID)
+}
+
+# The exit status of the program started last, waiting at most `seconds`.
+program_status() {
+  local seconds="${1:-10}"
+  wait_until "$seconds" sh -c "! kill -0 $PROGRAM_PID 2>/dev/null" || {
+    kill "$PROGRAM_PID" 2>/dev/null
+    fail "the program did not end within $seconds s"
+  }
+  wait "$PROGRAM_PID"
+}
+
+# The id of a visible window whose name is exactly `name`, waiting up to `seconds`.
+find_window() {
+  local name="$1" seconds="${2:-10}" id=""
+  local tries=$((seconds * 10))
+  while ((tries-- > 0)); do
+    id="$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)"
+    [ -n "$id" ] && {
+      printf '%s\n' "$id"
+      return 0
+    }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Holds a key down for a few frames, since the program reads snapshots.
+press() {
+  xdotool keydown "$1"
+  sleep 0.25
+  xdotool keyup "$1"
+  sleep 0.1
+}
+
+# A screenshot of the whole screen as PNG.
+screenshot() { import -window root "$1" 2>/dev/null || xwd -root -silent | convert xwd:- "$1"; }
+# The largest colour component anywhere in the picture, 0 to 255.
+brightest() { convert "$1" -format '%[fx:int(255*maxima)]' info:; }
+# The colour of one pixel as "r,g,b".
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }

@@ -1,0 +1,102 @@
+// Desktop test program: reports key codes, shows a sprite, shows a message box, on request.
+//
+//   desktop_probe keys             full screen; prints "down <code>" / "up <code>" as the
+//                                  snapshots change; Escape ends it
+//   desktop_probe sprite <file>    full screen, blue, with <file> loaded as sprite 0 (mode 0)
+//                                  drawn at the top left every pass; Escape ends it
+//   desktop_probe message <title> <text>
+//                                  a message box without a display; prints "result <n>"
+//   desktop_probe display-message <title> <text>
+//                                  the same box over the open full-screen display
+//
+// Every mode prints "ready" once the display is up, and "frames <n> seconds <s> cpu <s>" at the
+// end of a full-screen run, for the measurements.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "frame.hpp"
+
+namespace {
+
+std::uint8_t g_last[256];
+long g_frames = 0;
+std::chrono::steady_clock::time_point g_start;
+
+void report_keys() {
+  for (int code = 0; code < 256; ++code) {
+    const int now = KeyboardPushed(code);
+    if (now != g_last[code]) std::printf("%s %d\n", now != 0 ? "down" : "up", code);
+    g_last[code] = static_cast<std::uint8_t>(now);
+  }
+  std::fflush(stdout);
+}
+
+void KeysPass() {
+  PresentFrame();
+  ++g_frames;
+  ClearDisplay(0, 0, 0);
+  ExamineKeyboard();
+  report_keys();
+}
+
+void SpritePass() {
+  PresentFrame();
+  ++g_frames;
+  ClearDisplay(0, 0, 255);
+  DrawSprite(0, 0, 0);
+  ExamineKeyboard();
+}
+
+[[noreturn]] void end_with_report() {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  const double cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                     static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+  std::printf("frames %ld seconds %.3f cpu %.3f\n", g_frames, seconds, cpu);
+  std::fflush(stdout);
+  EndFullScreen();
+}
+
+void start() {
+  StartFullScreen();
+  std::printf("ready\n");
+  std::fflush(stdout);
+  g_start = std::chrono::steady_clock::now();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* mode = argc > 1 ? argv[1] : "";
+  if (std::strcmp(mode, "keys") == 0) {
+    start();
+    RunPasses(KeysPass);
+    end_with_report();
+  }
+  if (std::strcmp(mode, "sprite") == 0 && argc == 3) {
+    start();
+    LoadSpriteFile(0, argv[2], 0);
+    RunPasses(SpritePass);
+    end_with_report();
+  }
+  if (std::strcmp(mode, "message") == 0 && argc == 4) {
+    std::printf("result %d\n", ShowMessage(argv[2], argv[3], 0));
+    return 0;
+  }
+  if (std::strcmp(mode, "display-message") == 0 && argc == 4) {
+    start();
+    PresentFrame();
+    std::printf("result %d\n", ShowMessage(argv[2], argv[3], 0));
+    std::fflush(stdout);
+    EndFullScreen();
+  }
+  std::fprintf(stderr,
+               "usage: desktop_probe keys | sprite <file> | message <title> <text> | "
+               "display-message <title> <text>\n");
+  return 2;
+}
