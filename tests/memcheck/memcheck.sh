@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs a full-screen lesson headless for some hundred passes under valgrind (or, in a sanitizer
+# build, under LeakSanitizer) and fails on any invalid access or leak. Exit 77: cannot run here.
+# usage: memcheck.sh <bin dir> <lesson> <passes>
+set -uo pipefail
+bin="$1" lesson="$2" passes="$3"
+[ -x "$bin/$lesson" ] || { echo "SKIP: $lesson is not built"; exit 77; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+"$bin/make_images" "$work/files" >/dev/null || exit 1
+cd "$work"
+export SPIELKURS_PLATFORM=headless SPIELKURS_SNAPSHOT_LIMIT="$passes"
+unset SPIELKURS_INPUT SPIELKURS_CAPTURE SPIELKURS_CAPTURE_FRAMES SPIELKURS_FAIL
+
+if grep -q __asan_init "$bin/$lesson" 2>/dev/null; then
+  # Built with the address sanitizer: valgrind cannot run it, LeakSanitizer checks at the exit.
+  ASAN_OPTIONS=detect_leaks=1:exitcode=99 "$bin/$lesson" 2>log.txt
+  status=$?
+else
+  command -v valgrind >/dev/null || { echo "SKIP: valgrind is not installed"; exit 77; }
+  # Memory still reachable at the exit is the runtime's static state; anything lost is a leak.
+  valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
+    --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes \
+    "$bin/$lesson" 2>log.txt
+  status=$?
+fi
+cat log.txt
+if [ "$status" -ne 0 ]; then
+  echo "FAIL: $lesson ended with status $status after at most $passes passes"
+  exit 1
+fi
+if grep -qv '^message box: ' log.txt; then
+  echo "FAIL: $lesson reported the lines above"
+  exit 1
+fi
+echo "$lesson: $passes passes, no invalid access, no leak"
