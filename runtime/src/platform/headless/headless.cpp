@@ -83,6 +83,7 @@ HeadlessConfig HeadlessConfig::from_environment() {
 
 HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : config_(std::move(config)) {
   parse_script();
+  windows_ = std::make_unique<HeadlessWindows>(*this);
   if (!config_.capture_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(config_.capture_dir, ec);

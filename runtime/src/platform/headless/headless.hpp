@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_windows.hpp"
 #include "platform/platform.hpp"
 
 namespace sk::platform {
@@ -48,6 +50,7 @@ class HeadlessPlatform : public Platform {
   bool read_keyboard(std::uint8_t keys[256]) override;
   int show_message(const char* title, const char* text, int flags) override;
   bool should_fail(std::string_view step) override;
+  WindowSystem* windows() override { return windows_.get(); }
 
   // What the script left for the window system, in order.
   std::vector<ScriptEvent>& window_events() { return window_events_; }
@@ -72,6 +75,7 @@ class HeadlessPlatform : public Platform {
   std::vector<int> message_answers_;
   std::size_t next_answer_ = 0;
   std::vector<ScriptEvent> window_events_;
+  std::unique_ptr<HeadlessWindows> windows_;  // made once the script is read
 
   std::uint8_t keys_[256] = {};
   bool foreground_ = true;
