@@ -1,0 +1,218 @@
+// 2D drawing on the screen in-process: outputs and their checks, the open drawing, text and shapes.
+#include "drawing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display.hpp"
+#include "platform/headless/headless.hpp"
+#include "spielkurs/runtime.hpp"
+#include "support.hpp"
+
+namespace sk {
+namespace {
+
+constexpr std::uint32_t kGreen = 0x00FF00, kWhite = 0xFFFFFF, kBlack = 0;
+
+// "K" in the built-in font, as it should look: 8 x 16, '#' ink.
+constexpr const char* kLetterK[16] = {
+    "........", "........", "........", "........", ".#....#.", ".#...#..", ".#..#...", ".#.#....",
+    ".##.....", ".##.....", ".#.#....", ".#..#...", ".#...#..", ".#....#.", "........", "........",
+};
+
+class DrawingTest : public ::testing::Test {
+ protected:
+  void start(const std::string& script = "", int depth = 32) {
+    platform::HeadlessConfig config;
+    config.script = script;
+    platform::install(std::make_unique<platform::HeadlessPlatform>(config));
+    ASSERT_NE(InitSprite(), 0);
+    ASSERT_EQ(InitKeyboard(), 1);
+    ASSERT_EQ(OpenDisplay(800, 600, depth, "Vollbild"), 1);
+  }
+  void TearDown() override {
+    EndDrawing();
+    CloseDisplay();
+    CloseKeyboard();
+  }
+  std::uint32_t px(int x, int y) { return get_pixel(display::back_buffer(), x, y); }
+  // The back buffer's rectangle as a copy, for comparing two ways of drawing the same thing.
+  Surface region(int x, int y, int w, int h) {
+    Surface s(w, h, PixelFormat::Xrgb32);
+    for (int j = 0; j < h; ++j) {
+      for (int i = 0; i < w; ++i) put_pixel(s.view(), i, j, px(x + i, y + j));
+    }
+    return s;
+  }
+};
+
+TEST_F(DrawingTest, TextIsBlackOnAWhiteBoxAtTheTopLeft) {
+  start();
+  ClearDisplay(0, 255, 0);
+  EXPECT_NE(BeginDrawing(ScreenOutput()), 0);
+  EXPECT_NE(PrintText("KOLLISION"), 0);
+  EndDrawing();
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      SCOPED_TRACE(testing::Message() << "K at " << x << "," << y);
+      EXPECT_EQ(px(x, y), kLetterK[y][x] == '#' ? kBlack : kWhite);
+    }
+  }
+  // The box is 9 glyphs of 8 pixels wide and 16 high, only black and white; the rest is green.
+  int ink = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 72; ++x) {
+      ASSERT_TRUE(px(x, y) == kBlack || px(x, y) == kWhite) << x << "," << y;
+      ink += px(x, y) == kBlack;
+    }
+    EXPECT_EQ(px(72, y), kGreen);
+  }
+  for (int x = 0; x < 80; ++x) EXPECT_EQ(px(x, 16), kGreen);
+  EXPECT_GT(ink, 9 * 8);  // every letter leaves ink
+}
+
+TEST_F(DrawingTest, ASecondPrintTextContinuesTheLine) {
+  start();
+  ClearDisplay(0, 255, 0);
+  BeginDrawing(ScreenOutput());
+  PrintText("KOLL");
+  PrintText("ISION");
+  EndDrawing();
+  const Surface in_two = region(0, 0, 80, 17);
+  PresentFrame();
+  ClearDisplay(0, 255, 0);
+  BeginDrawing(ScreenOutput());
+  PrintText("KOLLISION");
+  EndDrawing();
+  EXPECT_TRUE(test::same_picture(in_two, region(0, 0, 80, 17), "print_text_continues"));
+  // A new drawing starts again at (0, 0): the word is written over itself, not beside it.
+  BeginDrawing(ScreenOutput());
+  PrintText("KOLLISION");
+  EndDrawing();
+  EXPECT_TRUE(test::same_picture(in_two, region(0, 0, 80, 17), "print_text_restarts"));
+}
+
+TEST_F(DrawingTest, TheScreenContextIsHeldUntilTheDrawingEndsOrTheNextFlip) {
+  start();
+  const SkOutput first = ScreenOutput();
+  EXPECT_NE(first, 0);
+  EXPECT_EQ(ScreenOutput(), 0);  // still held, though no drawing uses it yet
+  PresentFrame();                // gives it back
+  EXPECT_FALSE(drawing::screen_held());
+  const SkOutput second = ScreenOutput();
+  EXPECT_NE(second, 0);
+  BeginDrawing(second);
+  EXPECT_EQ(drawing::open_kind(), drawing::Kind::Screen);
+  PresentFrame();  // a drawing still open at the flip ends with it
+  EXPECT_EQ(drawing::open_kind(), drawing::Kind::None);
+  EXPECT_NE(ScreenOutput(), 0);
+  EndDrawing();  // nothing open: the held context stays held
+  EXPECT_TRUE(drawing::screen_held());
+}
+
+TEST_F(DrawingTest, EndDrawingWithoutADrawingDoesNothing) {
+  start();
+  ClearDisplay(1, 2, 3);
+  EndDrawing();
+  EndDrawing();
+  EXPECT_EQ(drawing::open_kind(), drawing::Kind::None);
+  EXPECT_EQ(px(0, 0), 0x010203u);
+  EXPECT_NE(BeginDrawing(ScreenOutput()), 0);  // and drawing still works afterwards
+}
+
+TEST_F(DrawingTest, NoScreenOutputWhileTheSurfacesAreLost) {
+  start("snapshot 1 focus-lost\nsnapshot 2 focus-back\n");
+  ExamineKeyboard();
+  PresentFrame();  // the user switched away
+  EXPECT_EQ(ScreenOutput(), 0);
+  ExamineKeyboard();
+  PresentFrame();  // back: the flip recovers the surfaces
+  EXPECT_NE(ScreenOutput(), 0);
+}
+
+TEST_F(DrawingTest, ShapesTakeThePenColourAndBeginDrawingResetsItToBlack) {
+  start();
+  ClearDisplay(0, 255, 0);
+  BeginDrawing(ScreenOutput());
+  FillBox(10, 10, 2, 2);  // black until a colour is set
+  PenColor(255, 0, 0);
+  FillBox(20, 10, 150, 150);
+  PenColor(0, 0, 255);
+  FillCircle(100, 300, 80);
+  EndDrawing();
+  EXPECT_EQ(px(10, 10), kBlack);
+  EXPECT_EQ(px(11, 11), kBlack);
+  EXPECT_EQ(px(12, 12), kGreen);
+  EXPECT_EQ(px(20, 10), 0xFF0000u);
+  EXPECT_EQ(px(169, 159), 0xFF0000u);
+  EXPECT_EQ(px(170, 159), kGreen);
+  EXPECT_EQ(px(169, 160), kGreen);
+  EXPECT_EQ(px(20, 300), 0x0000FFu);
+  EXPECT_EQ(px(179, 299), 0x0000FFu);
+  EXPECT_EQ(px(19, 300), kGreen);
+  EXPECT_EQ(px(180, 300), kGreen);
+  BeginDrawing(ScreenOutput());
+  FillBox(0, 0, 1, 1);
+  EndDrawing();
+  EXPECT_EQ(px(0, 0), kBlack);
+}
+
+TEST_F(DrawingTest, OnASixteenBitDisplayTheColoursArePackedFiveSixFive) {
+  start("", 16);
+  BeginDrawing(ScreenOutput());
+  PrintText(" ");
+  PenColor(0, 255, 0);
+  FillBox(100, 100, 1, 1);
+  EndDrawing();
+  EXPECT_EQ(px(0, 0), 0xFFFFu);    // white
+  EXPECT_EQ(px(100, 100), 2016u);  // green
+}
+
+using DrawingDeathTest = DrawingTest;
+
+TEST_F(DrawingDeathTest, MisusedOutputsAndMissingDrawingsStopTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  start();
+  const auto stops = ::testing::ExitedWithCode(1);
+  // ScreenOutput runs before BeginDrawing could end the open drawing, so it yields 0.
+  EXPECT_EXIT(
+      {
+        BeginDrawing(ScreenOutput());
+        BeginDrawing(ScreenOutput());
+      },
+      stops, "drawing_test.cpp:[0-9]+: The specified output is NULL \\(0 value\\)\\.");
+  EXPECT_EXIT(BeginDrawing(0), stops, "The specified output is NULL \\(0 value\\)\\.");
+  EXPECT_EXIT(BeginDrawing(12345), stops, "is not an output");
+  EXPECT_EXIT(BeginDrawing(-1), stops, "is not an output");
+  EXPECT_EXIT(
+      {
+        const SkOutput o = ScreenOutput();
+        PresentFrame();
+        BeginDrawing(o);
+      },
+      stops, "given back already");
+  EXPECT_EXIT(
+      {
+        const SkOutput o = ScreenOutput();
+        BeginDrawing(o);
+        BeginDrawing(o);
+      },
+      stops, "was still open");
+  EXPECT_EXIT(PrintText("x"), stops, "There is no current 2D drawing object\\.");
+  EXPECT_EXIT(PenColor(1, 2, 3), stops, "There is no current 2D drawing object\\.");
+  EXPECT_EXIT(FillCircle(1, 2, 3), stops, "There is no current 2D drawing object\\.");
+  EXPECT_EXIT(FillBox(1, 2, 3, 4), stops, "There is no current 2D drawing object\\.");
+  EXPECT_EXIT(
+      {
+        BeginDrawing(ScreenOutput());
+        EndDrawing();
+        PrintText("x");
+      },
+      stops, "There is no current 2D drawing object\\.");
+  CloseDisplay();
+  EXPECT_EXIT(ScreenOutput(), stops, "needs an open display");
+}
+
+}  // namespace
+}  // namespace sk
