@@ -3,7 +3,6 @@
 // The build makes one link to this program for each case (misuse_<case>); the tests run them and
 // expect the debug check named in the case to stop the program at the line marked "fires".
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "spielkurs/runtime.hpp"
@@ -107,6 +106,38 @@ void LoadAfterClose() {
   LoadSpriteFile(0, "files/bild.bmp", 0);  // fires: load_after_close
 }
 
+// The image file changes after the load; the user switches away and back, and the page flip
+// reloads the mode-0 sprite from the file as it is now. Mode-1 sprites are not reloaded.
+void Passes(void (*after_load)()) {
+  OpenAll();
+  LoadSpriteFile(0, "files/bild.bmp", 0);
+  LoadSpriteFile(1, "files/bild.bmp", 1);
+  after_load();
+  do {
+    PresentFrame();
+    ClearDisplay(0, 0, 0);
+    ExamineKeyboard();
+    DrawSprite(1, 100, 0);
+    DrawSprite(0, 0, 0);  // fires: file_changed_before_recovery
+  } while (KeyboardPushed(1) == 0);
+  CloseDisplay();
+  CloseKeyboard();
+}
+
+void FileGoneBeforeRecovery() {
+  Passes([] { std::remove("files/bild.bmp"); });
+}
+
+void FileBrokenBeforeRecovery() {
+  Passes([] { std::rename("files/kaputt.bmp", "files/bild.bmp"); });
+}
+
+// Not a misuse: the sprite comes back as the new picture, and the program ends with Escape.
+int FileReplacedBeforeRecovery() {
+  Passes([] { std::rename("files/neu.bmp", "files/bild.bmp"); });
+  return 0;
+}
+
 // Not a misuse that stops the program: before the first snapshot every key answers "up".
 int KeyBeforeExamine() {
   OpenAll();
@@ -140,6 +171,8 @@ constexpr Case kCases[] = {
     {"draw_before_open", DrawBeforeOpen},
     {"present_after_close", PresentAfterClose},
     {"load_after_close", LoadAfterClose},
+    {"file_gone_before_recovery", FileGoneBeforeRecovery},
+    {"file_broken_before_recovery", FileBrokenBeforeRecovery},
 };
 
 }  // namespace
@@ -150,6 +183,7 @@ int main(int, char** argv) {
   constexpr std::string_view prefix = "misuse_";
   if (self.substr(0, prefix.size()) == prefix) self.remove_prefix(prefix.size());
   if (self == "key_before_examine") return KeyBeforeExamine();
+  if (self == "file_replaced_before_recovery") return FileReplacedBeforeRecovery();
   for (const Case& c : kCases) {
     if (self == c.name) {
       c.run();

@@ -19,9 +19,10 @@ int line_of(const std::string& name) {
   return 0;
 }
 
-// A working folder with one good image and one that is cut short.
+// A working folder with one good image, one that replaces it, and one that is cut short.
 void fill_files(const TempDir& dir) {
   write_bmp(dir / "files/bild.bmp", solid(4, 4, 0x00FF00));
+  write_bmp(dir / "files/neu.bmp", solid(6, 3, 0xFF0000));
   std::ofstream(dir / "files/kaputt.bmp", std::ios::binary) << "BM\x10\0\0\0";
 }
 
@@ -86,6 +87,44 @@ TEST(Misuse, KeyboardPushedBeforeTheFirstSnapshotAnswersUp) {
   const RunResult r = run_program("misuse_key_before_examine", dir.path(), "snapshot 1 down 1\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.message_boxes.empty()) << r.err;
+}
+
+// The user switches away after pass 2 and back after pass 4; the flip of pass 5 recovers.
+constexpr const char* kSwitchAwayAndBack = "snapshot 2 focus-lost\nsnapshot 4 focus-back\n";
+
+TEST(Recovery, ASpriteWhoseFileWentOrBrokeIsEmptyAndTheNextDrawSaysSo) {
+  for (const char* name : {"file_gone_before_recovery", "file_broken_before_recovery"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    fill_files(dir);
+    const RunResult r = run_program(std::string("misuse_") + name, dir.path(), kSwitchAwayAndBack,
+                                    {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string where =
+        "tests/misuse/misuse.cpp:" + std::to_string(line_of("file_changed_before_recovery"));
+    EXPECT_EQ(r.err.rfind(where + ": #Sprite object not initialized.", 0), 0u) << r.err;
+    // Before the switch both sprites were on the screen.
+    const Surface before = read_capture(dir / "out/frame-000002.png");
+    EXPECT_EQ(get_pixel(before.view(), 0, 0), 0x00FF00u);
+    EXPECT_EQ(get_pixel(before.view(), 100, 0), 0x00FF00u);
+  }
+}
+
+TEST(Recovery, ASpriteWhoseFileWasReplacedComesBackAsTheNewPicture) {
+  TempDir dir;
+  fill_files(dir);
+  const RunResult r = run_program("misuse_file_replaced_before_recovery", dir.path(),
+                                  std::string(kSwitchAwayAndBack) + "snapshot 8 down 1\n",
+                                  {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.message_boxes.empty()) << r.err;
+  const Surface last = read_capture(dir / "out/final.png");
+  EXPECT_EQ(get_pixel(last.view(), 0, 0), 0xFF0000u);  // the new picture, 6 x 3
+  EXPECT_EQ(get_pixel(last.view(), 5, 2), 0xFF0000u);
+  EXPECT_EQ(get_pixel(last.view(), 6, 0), 0u);
+  EXPECT_EQ(get_pixel(last.view(), 0, 3), 0u);
+  EXPECT_EQ(get_pixel(last.view(), 100, 0), 0x00FF00u);  // mode 1: the old picture, kept
+  EXPECT_EQ(get_pixel(last.view(), 103, 3), 0x00FF00u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace sk {
@@ -123,6 +124,15 @@ BmpResult decode_bmp(std::span<const std::uint8_t> f, PixelFormat display) {
 }
 
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::string* error) {
+  // A folder, a pipe or a device would fail, block the program or never end: only plain files.
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    if (error) {
+      *error = std::filesystem::is_directory(st) ? "a folder, not a file" : "not a plain file";
+    }
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     if (error) *error = "cannot open the file";
