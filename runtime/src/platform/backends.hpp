@@ -7,7 +7,11 @@
 
 namespace sk::platform {
 
+#ifdef __EMSCRIPTEN__
+std::unique_ptr<Platform> make_web();
+#else
 std::unique_ptr<Platform> make_headless();
+#endif
 #ifdef SPIELKURS_HAVE_SDL
 std::unique_ptr<Platform> make_sdl();
 #endif

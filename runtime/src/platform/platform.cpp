@@ -18,10 +18,14 @@ struct Backend {
 
 // The bootstrap table: every backend this runtime was built with.
 constexpr Backend kBackends[] = {
+#ifdef __EMSCRIPTEN__
+    {"web", make_web},
+#else
 #ifdef SPIELKURS_HAVE_SDL
     {"sdl", make_sdl},
 #endif
     {"headless", make_headless},
+#endif
 };
 
 std::unique_ptr<Platform>& slot() {

@@ -1,0 +1,26 @@
+# Link settings every program needs in the browser: the page side of the backend, and Asyncify so
+# that the programs' blocking calls can wait for the browser.
+# The toolchain's C++ library predates <source_location>; the debug checks need it.
+include(CheckIncludeFileCXX)
+check_include_file_cxx(source_location SPIELKURS_HAVE_SOURCE_LOCATION)
+if(NOT SPIELKURS_HAVE_SOURCE_LOCATION)
+  target_include_directories(spielkurs_pixels SYSTEM PUBLIC ${CMAKE_CURRENT_LIST_DIR}/compat)
+endif()
+
+set(SPIELKURS_WEB_LIBRARY ${CMAKE_CURRENT_LIST_DIR}/web_library.js)
+set(SPIELKURS_WEB_ASYNC_IMPORTS sk_web_wait_frame sk_web_yield sk_web_show_message sk_web_wait_event)
+list(JOIN SPIELKURS_WEB_ASYNC_IMPORTS "," SPIELKURS_WEB_ASYNC_LIST)
+target_link_options(spielkurs_runtime INTERFACE
+  "SHELL:--js-library ${SPIELKURS_WEB_LIBRARY}"
+  -sASYNCIFY=1
+  "-sASYNCIFY_IMPORTS=[${SPIELKURS_WEB_ASYNC_LIST}]"
+  # The default 4 KiB of saved stack is too small for a pass that yields inside PresentFrame.
+  -sASYNCIFY_STACK_SIZE=262144
+  # The program's end must reach the page: exit() and a return from main end the runtime.
+  -sEXIT_RUNTIME=1
+  -sMODULARIZE=1
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=33554432
+  "-sEXPORTED_RUNTIME_METHODS=[]")
+set_property(TARGET spielkurs_runtime APPEND PROPERTY INTERFACE_LINK_DEPENDS ${SPIELKURS_WEB_LIBRARY})

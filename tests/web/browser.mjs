@@ -1,0 +1,101 @@
+// Serves the built page and drives it in headless Chromium: the helpers of the browser tests.
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { delimiter, join } from 'node:path';
+import { accessSync, constants } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+import { serve } from '../../web/serve.mjs';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+export const site = process.env.SPIELKURS_SITE || join(here, '../../build/web/site');
+
+// The Chromium on the path (or the one a setting names); never one downloaded for the tests.
+function findChromium() {
+  if (process.env.SPIELKURS_CHROMIUM) return process.env.SPIELKURS_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      try {
+        accessSync(join(dir, name), constants.X_OK);
+        return join(dir, name);
+      } catch {}
+    }
+  }
+  throw new Error('no chromium on the path (apt-get install chromium)');
+}
+
+// A fresh browser with an empty profile on the page; close() takes all of it down again.
+export async function openPage() {
+  const server = await serve(site, 0);
+  const profile = await mkdtemp(join(tmpdir(), 'spielkurs-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  // Chromium refuses to start as root with its sandbox on.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(), headless: true, args, viewport: { width: 1024, height: 768 },
+  });
+  const page = context.pages()[0] || await context.newPage();
+  const log = [];
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push(`page error: ${e.message}`));
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForSelector('body[data-ready="yes"]');
+  return {
+    page, log,
+    async close() {
+      await context.close();
+      await new Promise((done) => server.close(done));
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function startLesson(page, name) {
+  await page.click(`[data-lesson="${name}"] button`);
+  await page.waitForSelector(`body[data-state="running"][data-lesson="${name}"]`);
+}
+
+// Waits until the running lesson has ended and the list is back; what the page recorded.
+export async function lessonEnded(page, timeout = 10000) {
+  await page.waitForFunction(() => window.spielkurs.last && document.body.dataset.state === 'list',
+    null, { timeout });
+  return page.evaluate(() => window.spielkurs.last);
+}
+
+// Pictures shown on the display so far.
+export function presents(page) {
+  return page.evaluate(() => window.spielkurs.module?.skStats?.presents ?? 0);
+}
+
+export async function waitPresents(page, count, timeout = 10000) {
+  await page.waitForFunction((n) => (window.spielkurs.module?.skStats?.presents ?? 0) >= n, count,
+    { timeout });
+}
+
+// Holds a key down for `frames` shown frames: a press shorter than a pass is never seen.
+export async function holdKey(page, key, frames = 3) {
+  await page.keyboard.down(key);
+  await waitPresents(page, (await presents(page)) + frames);
+  await page.keyboard.up(key);
+}
+
+// [red, green, blue] of display pixels, read from the canvas the page shows.
+export function displayPixels(page, points) {
+  return page.evaluate((pts) => {
+    const canvas = document.querySelector('.sk-display canvas');
+    const ctx = canvas.getContext('2d');
+    return pts.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)));
+  }, points);
+}
+
+// The whole display as RGBA bytes, with its size.
+export function displayPicture(page, selector = '.sk-display canvas') {
+  return page.evaluate((sel) => {
+    const canvas = document.querySelector(sel);
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return { width: canvas.width, height: canvas.height, rgba: Array.from(data) };
+  }, selector);
+}
