@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "support.hpp"
 
@@ -175,6 +176,75 @@ TEST(HostileFiles, InspectGivesTheReasonForEachRefusal) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << out;
     EXPECT_NE(out.find("refused: "), std::string::npos) << out;
     EXPECT_NE(out.find(h.reason), std::string::npos) << out;
+  }
+}
+
+// sprite_effects' fixtures: a background that fills the display, so that every frame drawn after
+// the return is the whole picture again, and an icon.
+void effects_files(const TempDir& dir) {
+  Surface background(800, 600, PixelFormat::Xrgb32);
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      put_pixel(background.view(), x, y,
+                static_cast<std::uint32_t>((x % 256) << 16 | (y % 256) << 8 | 0x40));
+    }
+  }
+  write_bmp(dir / "files/hgrund.bmp", background);
+  write_bmp(dir / "files/icon.bmp", solid(128, 128, 0xFFFFFF));
+}
+
+// The user switches away right after the snapshot of pass 5, in the middle of its effects, and
+// back after pass 9. The lesson neither crashes nor stops; while away, nothing is flipped; from
+// the flip after the recovery on, every frame is the one an undisturbed run shows.
+TEST(PlatformFaults, FocusLostInTheMiddleOfAnEffectsPass) {
+  TempDir calm, away;
+  effects_files(calm);
+  effects_files(away);
+  const std::string escape = "snapshot 20 down 1\n";
+  const std::map<std::string, std::string> capture_calm = {
+      {"SPIELKURS_CAPTURE", (calm / "out").string()}};
+  const std::map<std::string, std::string> capture_away = {
+      {"SPIELKURS_CAPTURE", (away / "out").string()}};
+  const RunResult a = run_program("sprite_effects", calm.path(), escape, capture_calm);
+  const RunResult b =
+      run_program("sprite_effects", away.path(),
+                  "snapshot 5 focus-lost\nsnapshot 9 focus-back\n" + escape, capture_away);
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_TRUE(b.message_boxes.empty()) << b.err;
+  auto frame = [](const TempDir& dir, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "out/frame-%06d.png", n);
+    return read_capture(dir / name);
+  };
+  const Surface shown_when_leaving = frame(away, 5);
+  for (int n = 6; n <= 10; ++n) {
+    EXPECT_TRUE(same_picture(frame(away, n), shown_when_leaving, "away_" + std::to_string(n)));
+  }
+  for (int n = 11; n <= 20; ++n) {
+    EXPECT_TRUE(same_picture(frame(away, n), frame(calm, n), "back_" + std::to_string(n)));
+  }
+  EXPECT_TRUE(same_picture(read_capture(away / "out/final.png"),
+                           read_capture(calm / "out/final.png"), "back_final"));
+}
+
+// A message box that cannot be shown (the platform answers 0) changes nothing: the start-up
+// failure still ends the lesson with status 1, and the greeting still ends with 0.
+TEST(PlatformFaults, AMessageBoxThatCannotBeShown) {
+  {
+    TempDir dir;
+    const RunResult r = run_program("blank_screen", dir.path(), "message 0\nmessage 0\n",
+                                    {{"SPIELKURS_FAIL", "init-sprite,init-keyboard"}}, 20);
+    EXPECT_EQ(r.status, 1) << r.err;
+    ASSERT_EQ(r.message_boxes.size(), 2u) << r.err;
+    EXPECT_NE(r.message_boxes[1].find("Konnte dx nicht finden\" flags=0 -> 0"), std::string::npos);
+  }
+  {
+    TempDir dir;
+    const RunResult r = run_program("greeting", dir.path(), "message 0\n", {}, 20);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.message_boxes.size(), 1u) << r.err;
+    EXPECT_NE(r.message_boxes[0].find("-> 0"), std::string::npos);
   }
 }
 
