@@ -13,6 +13,7 @@
 #include "platform/backends.hpp"
 #include "platform/sdl/cp1252.hpp"
 #include "platform/sdl/key_codes.hpp"
+#include "platform/sdl/sdl_windows.hpp"
 
 namespace sk::platform::sdl {
 
@@ -447,6 +448,11 @@ int SdlPlatform::show_message(const char* title, const char* text, int flags) {
   std::fprintf(stderr, "%s: %s\n", one_line(utf8_title).c_str(), one_line(utf8_text).c_str());
   std::fflush(stderr);
   return 0;
+}
+
+WindowSystem* SdlPlatform::windows() {
+  if (!windows_) windows_ = std::make_unique<SdlWindows>(*this);
+  return windows_.get();
 }
 
 }  // namespace sk::platform::sdl

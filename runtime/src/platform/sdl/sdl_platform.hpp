@@ -6,11 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "platform/platform.hpp"
 
 namespace sk::platform::sdl {
+
+class SdlWindows;
 
 class SdlPlatform : public Platform {
  public:
@@ -30,6 +33,7 @@ class SdlPlatform : public Platform {
   void bind_keyboard() override {}
   bool read_keyboard(std::uint8_t keys[256]) override;
   int show_message(const char* title, const char* text, int flags) override;
+  WindowSystem* windows() override;
 
   // --- For the program's other windows, which live beside the display on the same SDL. ---
 
@@ -71,6 +75,7 @@ class SdlPlatform : public Platform {
   bool needs_repaint_ = false;  // the desktop uncovered the display window
   std::vector<DisplayEvent> pending_;
   std::deque<SDL_Event> foreign_;
+  std::unique_ptr<SdlWindows> windows_;  // made when the program opens its first window
   std::chrono::nanoseconds refresh_interval_{};
   std::chrono::steady_clock::time_point next_flip_{};
 };
