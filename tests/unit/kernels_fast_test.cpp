@@ -29,7 +29,9 @@ class Guarded {
  public:
   Guarded(int w, int h, PixelFormat f, std::uint32_t seed) : w_(w), h_(h), f_(f) {
     const int bpp = bytes_per_pixel(f);
-    stride_ = static_cast<std::ptrdiff_t>(w + 2 * kGuardPixels) * bpp + 3;
+    // Most rows stay 4-byte aligned, as the runtime's are; some are not, which no path may mind.
+    stride_ = static_cast<std::ptrdiff_t>(w + 2 * kGuardPixels) * bpp +
+              (seed % 3 == 0 ? 3 : 4 * (seed % 5));
     bytes_.resize(static_cast<std::size_t>(stride_) * (h + 2 * kGuardRows));
     std::uint32_t x = seed * 2654435761u + 1;  // a cheap pattern, different per seed
     for (auto& b : bytes_) b = static_cast<std::uint8_t>((x = x * 1664525u + 1013904223u) >> 24);

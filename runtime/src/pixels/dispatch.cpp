@@ -79,6 +79,17 @@ SurfaceView columns(const SurfaceView& v, int x, int y, int from, int width, int
           v.format};
 }
 
+// The clipped rectangle as the loops take it; the source is only read where the kernel has one.
+fast::Rect rect_of(const SurfaceView& dst, const SurfaceView& src, const ClipRect& r) {
+  const int bpp = bytes_per_pixel(dst.format);
+  return {dst.row(r.dst_y) + static_cast<std::ptrdiff_t>(r.dst_x) * bpp,
+          dst.stride,
+          src.row(r.src_y) + static_cast<std::ptrdiff_t>(r.src_x) * bpp,
+          src.stride,
+          r.width,
+          r.height};
+}
+
 // Fills and copies are the C library's job: it already picks the widest stores this machine has.
 void libc_fill(const SurfaceView& dst, std::uint32_t value) {
   static_assert(sizeof(wchar_t) == 4, "wmemset fills 32-bit pixels");
@@ -123,14 +134,8 @@ void simd_copy_keyed(const SurfaceView& dst, const SurfaceView& src, int x, int 
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
   if (r.empty() || dst.format != src.format) return;
   const bool wide = dst.format == PixelFormat::Xrgb32;
-  const int bpp = wide ? 4 : 2;
-  int done = 0;
-  for (int row = 0; row < r.height; ++row) {
-    std::uint8_t* d = dst.row(r.dst_y + row) + r.dst_x * bpp;
-    const std::uint8_t* s = src.row(r.src_y + row) + r.src_x * bpp;
-    done = wide ? L->keyed32(d, s, r.width, key)
-                : L->keyed16(d, s, r.width, static_cast<std::uint16_t>(key));
-  }
+  const fast::Rect rect = rect_of(dst, src, r);
+  const int done = wide ? L->keyed32(rect, key) : L->keyed16(rect, static_cast<std::uint16_t>(key));
   if (done < r.width) {
     plain::copy_keyed(columns(dst, r.dst_x, r.dst_y, done, r.width, r.height),
                       columns(src, r.src_x, r.src_y, done, r.width, r.height), 0, 0, key);
@@ -153,18 +158,10 @@ void simd_blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
   if (r.empty()) return;
   const bool wide = dst.format == PixelFormat::Xrgb32;
-  const int bpp = wide ? 4 : 2;
-  int done = 0;
-  for (int row = 0; row < r.height; ++row) {
-    std::uint8_t* d = dst.row(r.dst_y + row) + r.dst_x * bpp;
-    const std::uint8_t* s = src.row(r.src_y + row) + r.src_x * bpp;
-    if (bs.even_mix) {
-      done = wide ? L->even32(d, s, r.width) : L->even16(d, s, r.width);
-    } else {
-      done = wide ? L->blend32(d, s, r.width, wm[bs.k], wm[256 - bs.k])
-                  : L->blend16(d, s, r.width, wm[bs.k], wm[256 - bs.k]);
-    }
-  }
+  const fast::Rect rect = rect_of(dst, src, r);
+  const WeightMultiplier k = wm[bs.k], j = wm[256 - bs.k];
+  const int done = bs.even_mix ? (wide ? L->even32(rect) : L->even16(rect))
+                               : (wide ? L->blend32(rect, k, j) : L->blend16(rect, k, j));
   if (done < r.width) {
     plain::blend_faded(columns(dst, r.dst_x, r.dst_y, done, r.width, r.height),
                        columns(src, r.src_x, r.src_y, done, r.width, r.height), 0, 0, strength,
@@ -182,13 +179,15 @@ void simd_tint(const SurfaceView& dst, int x, int y, int width, int height, int 
   // Beyond +-256 an amount saturates every channel just as +-256 does.
   auto lim = [](int a) { return a < -256 ? -256 : a > 256 ? 256 : a; };
   const bool wide = dst.format == PixelFormat::Xrgb32;
-  const int bpp = wide ? 4 : 2;
-  int done = 0;
-  for (int row = 0; row < r.height; ++row) {
-    std::uint8_t* d = dst.row(r.dst_y + row) + r.dst_x * bpp;
-    done = wide ? L->tint32(d, r.width, lim(red), lim(green), lim(blue))
-                : L->tint16(d, r.width, lim(red), lim(green), lim(blue));
-  }
+  const int bpp = bytes_per_pixel(dst.format);
+  const fast::Rect rect = {dst.row(r.dst_y) + static_cast<std::ptrdiff_t>(r.dst_x) * bpp,
+                           dst.stride,
+                           nullptr,
+                           0,
+                           r.width,
+                           r.height};
+  const int done = wide ? L->tint32(rect, lim(red), lim(green), lim(blue))
+                        : L->tint16(rect, lim(red), lim(green), lim(blue));
   if (done < r.width) {
     const SurfaceView rest = columns(dst, r.dst_x, r.dst_y, done, r.width, r.height);
     plain::tint(rest, 0, 0, rest.width, rest.height, red, green, blue);

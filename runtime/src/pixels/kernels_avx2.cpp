@@ -31,59 +31,100 @@ __m256i table(__m256i v256, __m256i m, __m128i shift) {
   return _mm256_srl_epi16(_mm256_mulhi_epu16(v256, m), shift);
 }
 
-int keyed32(std::uint8_t* d, const std::uint8_t* s, int n, std::uint32_t key) {
-  const __m256i k = _mm256_set1_epi32(static_cast<int>(key));
-  const int end = n - n % 8;
-  for (int i = 0; i < end; i += 8) {
-    const __m256i sv = load(s + 4 * i);
-    store(d + 4 * i, select(_mm256_cmpeq_epi32(sv, k), load(d + 4 * i), sv));
+// Runs `op` over every 32-bit pixel of rows of 8 pixels or more (narrower ones go to the plain
+// path). The steps in between are placed on 32-byte boundaries of the target, so that none
+// splits a cache line; the unaligned first and last steps overlap them. Every result depends
+// only on the pixel's own original source and target values, so those two are computed before
+// anything is written and stored last: the overlapped pixels get the same values twice.
+template <typename Op>
+int each32(const Rect& r, const Op& op) {
+  const int n = r.width;
+  if (n < 8) return 0;
+  for (int y = 0; y < r.height; ++y) {
+    std::uint8_t* d = r.d + y * r.d_stride;
+    const std::uint8_t* s = Op::kReadsSource ? r.s + y * r.s_stride : d;
+    const __m256i first = op(load(s), load(d));
+    const __m256i last = op(load(s + 4 * (n - 8)), load(d + 4 * (n - 8)));
+    const auto address = reinterpret_cast<std::uintptr_t>(d);
+    int i = (address & 3) == 0 ? static_cast<int>(((32 - (address & 31)) & 31) / 4) : 0;
+    for (; i + 8 <= n; i += 8) store(d + 4 * i, op(load(s + 4 * i), load(d + 4 * i)));
+    store(d, first);
+    store(d + 4 * (n - 8), last);
   }
-  return end;
+  return n;
 }
 
-int keyed16(std::uint8_t* d, const std::uint8_t* s, int n, std::uint16_t key) {
-  const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
-  const int end = n - n % 16;
-  for (int i = 0; i < end; i += 16) {
-    const __m256i sv = load(s + 2 * i);
-    store(d + 2 * i, select(_mm256_cmpeq_epi16(sv, k), load(d + 2 * i), sv));
+// Every row of the rectangle through a 16-bit row loop (no masked 16-bit stores in AVX2).
+template <typename Row>
+int each16(const Rect& r, const Row& row) {
+  int done = 0;
+  for (int y = 0; y < r.height; ++y) {
+    done = row(r.d + y * r.d_stride, Row::kReadsSource ? r.s + y * r.s_stride : nullptr, r.width);
   }
-  return end;
+  return done;
 }
 
-int blend32(std::uint8_t* d, const std::uint8_t* s, int n, WeightMultiplier k, WeightMultiplier j) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i mk = _mm256_set1_epi16(static_cast<short>(k.m));
-  const __m256i mj = _mm256_set1_epi16(static_cast<short>(j.m));
-  const __m128i sk = _mm_cvtsi32_si128(k.shift), sj = _mm_cvtsi32_si128(j.shift);
-  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
-  const int end = n - n % 8;
-  for (int i = 0; i < end; i += 8) {
-    const __m256i sv = load(s + 4 * i);
-    const __m256i bv = load(d + 4 * i);
-    // Unpack and pack both work inside 128-bit halves, so the pixel order comes back intact.
+struct Keyed32 {
+  static constexpr bool kReadsSource = true;
+  __m256i key;
+  __m256i operator()(__m256i sv, __m256i dv) const {
+    return select(_mm256_cmpeq_epi32(sv, key), dv, sv);
+  }
+};
+int keyed32(const Rect& r, std::uint32_t key) {
+  return each32(r, Keyed32{_mm256_set1_epi32(static_cast<int>(key))});
+}
+
+struct Keyed16 {
+  static constexpr bool kReadsSource = true;
+  __m256i key;
+  int operator()(std::uint8_t* d, const std::uint8_t* s, int n) const {
+    const int end = n - n % 16;
+    for (int i = 0; i < end; i += 16) {
+      const __m256i sv = load(s + 2 * i);
+      store(d + 2 * i, select(_mm256_cmpeq_epi16(sv, key), load(d + 2 * i), sv));
+    }
+    return end;
+  }
+};
+int keyed16(const Rect& r, std::uint16_t key) {
+  return each16(r, Keyed16{_mm256_set1_epi16(static_cast<short>(key))});
+}
+
+struct Blend32 {
+  static constexpr bool kReadsSource = true;
+  __m256i mk, mj;
+  __m128i sk, sj;
+  __m256i operator()(__m256i sv, __m256i bv) const {
+    const __m256i zero = _mm256_setzero_si256();
+    // Unpack and pack both work inside 128-bit halves, so the pixel order comes back intact;
+    // unpacking under zero bytes puts each channel value v as v * 256 into a 16-bit lane.
     const __m256i lo = _mm256_add_epi16(table(_mm256_unpacklo_epi8(zero, sv), mk, sk),
                                         table(_mm256_unpacklo_epi8(zero, bv), mj, sj));
     const __m256i hi = _mm256_add_epi16(table(_mm256_unpackhi_epi8(zero, sv), mk, sk),
                                         table(_mm256_unpackhi_epi8(zero, bv), mj, sj));
-    const __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), rgb);
-    store(d + 4 * i, select(_mm256_cmpeq_epi32(sv, zero), bv, out));
+    // Packing saturates each sum at 255, the rule's limit; the top byte becomes 0.
+    const __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0xFFFFFF));
+    return select(_mm256_cmpeq_epi32(sv, zero), bv, out);
   }
-  return end;
+};
+int blend32(const Rect& r, WeightMultiplier k, WeightMultiplier j) {
+  return each32(r, Blend32{_mm256_set1_epi16(static_cast<short>(k.m)),
+                           _mm256_set1_epi16(static_cast<short>(j.m)), _mm_cvtsi32_si128(k.shift),
+                           _mm_cvtsi32_si128(j.shift)});
 }
 
-int even32(std::uint8_t* d, const std::uint8_t* s, int n) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i half = _mm256_set1_epi32(0x7F7F7F);
-  const int end = n - n % 8;
-  for (int i = 0; i < end; i += 8) {
-    const __m256i sv = load(s + 4 * i);
-    const __m256i bv = load(d + 4 * i);
+struct Even32 {
+  static constexpr bool kReadsSource = true;
+  __m256i operator()(__m256i sv, __m256i bv) const {
+    const __m256i half = _mm256_set1_epi32(0x7F7F7F);
     const __m256i out = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(sv, 1), half),
                                          _mm256_and_si256(_mm256_srli_epi32(bv, 1), half));
-    store(d + 4 * i, select(_mm256_cmpeq_epi32(sv, zero), bv, out));
+    return select(_mm256_cmpeq_epi32(sv, _mm256_setzero_si256()), bv, out);
   }
-  return end;
+};
+int even32(const Rect& r) {
+  return each32(r, Even32{});
 }
 
 // A field's blend sum as the rule limits it: the maximum above 255, else sum >> shift.
@@ -92,11 +133,14 @@ __m256i limit(__m256i sum, int shift, short max) {
   return select(over, _mm256_set1_epi16(max), _mm256_srl_epi16(sum, _mm_cvtsi32_si128(shift)));
 }
 
-int blend16(std::uint8_t* d, const std::uint8_t* s, int n, WeightMultiplier k, WeightMultiplier j) {
+struct Blend16 {
+  static constexpr bool kReadsSource = true;
+  __m256i mk, mj;
+  __m128i sk, sj;
+  int operator()(std::uint8_t* d, const std::uint8_t* s, int n) const;
+};
+int Blend16::operator()(std::uint8_t* d, const std::uint8_t* s, int n) const {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i mk = _mm256_set1_epi16(static_cast<short>(k.m));
-  const __m256i mj = _mm256_set1_epi16(static_cast<short>(j.m));
-  const __m128i sk = _mm_cvtsi32_si128(k.shift), sj = _mm_cvtsi32_si128(j.shift);
   const __m256i five = _mm256_set1_epi16(0x7C00), six = _mm256_set1_epi16(0x7E00);
   const int end = n - n % 16;
   for (int i = 0; i < end; i += 16) {
@@ -119,7 +163,17 @@ int blend16(std::uint8_t* d, const std::uint8_t* s, int n, WeightMultiplier k, W
   return end;
 }
 
-int even16(std::uint8_t* d, const std::uint8_t* s, int n) {
+int blend16(const Rect& r, WeightMultiplier k, WeightMultiplier j) {
+  return each16(r, Blend16{_mm256_set1_epi16(static_cast<short>(k.m)),
+                           _mm256_set1_epi16(static_cast<short>(j.m)), _mm_cvtsi32_si128(k.shift),
+                           _mm_cvtsi32_si128(j.shift)});
+}
+
+struct Even16 {
+  static constexpr bool kReadsSource = true;
+  int operator()(std::uint8_t* d, const std::uint8_t* s, int n) const;
+};
+int Even16::operator()(std::uint8_t* d, const std::uint8_t* s, int n) const {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i half = _mm256_set1_epi16(0x7BEF);
   const int end = n - n % 16;
@@ -140,28 +194,33 @@ int down(int a) {
   return a > 0 ? 0 : a < -255 ? 255 : -a;
 }
 
-int tint32(std::uint8_t* d, int n, int red, int green, int blue) {
+struct Tint32 {
+  static constexpr bool kReadsSource = false;
+  __m256i add, sub;
+  __m256i operator()(__m256i, __m256i dv) const {
+    return _mm256_subs_epu8(_mm256_adds_epu8(dv, add), sub);
+  }
+};
+int tint32(const Rect& r, int red, int green, int blue) {
   // A saturating add of a positive amount or subtract of a negative one per channel;
   // subtracting 255 from the top byte keeps it zero.
   const __m256i add =
       _mm256_set1_epi32(static_cast<int>((up(red) << 16) | (up(green) << 8) | up(blue)));
   const __m256i sub = _mm256_set1_epi32(static_cast<int>(
       0xFF000000u | static_cast<unsigned>((down(red) << 16) | (down(green) << 8) | down(blue))));
-  const int end = n - n % 8;
-  for (int i = 0; i < end; i += 8) {
-    store(d + 4 * i, _mm256_subs_epu8(_mm256_adds_epu8(load(d + 4 * i), add), sub));
-  }
-  return end;
+  return each32(r, Tint32{add, sub});
 }
 
 __m256i clamp255(__m256i t) {
   return _mm256_min_epi16(_mm256_max_epi16(t, _mm256_setzero_si256()), _mm256_set1_epi16(255));
 }
 
-int tint16(std::uint8_t* d, int n, int red, int green, int blue) {
-  const __m256i ar = _mm256_set1_epi16(static_cast<short>(red));
-  const __m256i ag = _mm256_set1_epi16(static_cast<short>(green));
-  const __m256i ab = _mm256_set1_epi16(static_cast<short>(blue));
+struct Tint16 {
+  static constexpr bool kReadsSource = false;
+  __m256i ar, ag, ab;
+  int operator()(std::uint8_t* d, const std::uint8_t*, int n) const;
+};
+int Tint16::operator()(std::uint8_t* d, const std::uint8_t*, int n) const {
   const __m256i m5 = _mm256_set1_epi16(0xF8), m6 = _mm256_set1_epi16(0xFC);
   const int end = n - n % 16;
   for (int i = 0; i < end; i += 16) {
@@ -179,10 +238,19 @@ int tint16(std::uint8_t* d, int n, int red, int green, int blue) {
   return end;
 }
 
+int even16(const Rect& r) {
+  return each16(r, Even16{});
+}
+
+int tint16(const Rect& r, int red, int green, int blue) {
+  return each16(r, Tint16{_mm256_set1_epi16(static_cast<short>(red)),
+                          _mm256_set1_epi16(static_cast<short>(green)),
+                          _mm256_set1_epi16(static_cast<short>(blue))});
+}
+
 }  // namespace
 
-const RowLoops kAvx2Loops = {8,      16,      keyed32, keyed16, blend32,
-                             even32, blend16, even16,  tint32,  tint16};
+const RowLoops kAvx2Loops = {keyed32, keyed16, blend32, even32, blend16, even16, tint32, tint16};
 
 }  // namespace sk::fast
 

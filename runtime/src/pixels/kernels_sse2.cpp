@@ -165,10 +165,32 @@ int tint16(std::uint8_t* d, int n, int red, int green, int blue) {
   return end;
 }
 
+// Every row of the rectangle through one row loop.
+template <auto Row, typename... Args>
+int rows(const Rect& r, Args... args) {
+  int done = 0;
+  for (int y = 0; y < r.height; ++y) {
+    done = Row(r.d + y * r.d_stride, r.s + y * r.s_stride, r.width, args...);
+  }
+  return done;
+}
+template <auto Row, typename... Args>
+int target_rows(const Rect& r, Args... args) {
+  int done = 0;
+  for (int y = 0; y < r.height; ++y) done = Row(r.d + y * r.d_stride, r.width, args...);
+  return done;
+}
+
 }  // namespace
 
-const RowLoops kSse2Loops = {4,      8,       keyed32, keyed16, blend32,
-                             even32, blend16, even16,  tint32,  tint16};
+const RowLoops kSse2Loops = {rows<keyed32, std::uint32_t>,
+                             rows<keyed16, std::uint16_t>,
+                             rows<blend32, WeightMultiplier, WeightMultiplier>,
+                             rows<even32>,
+                             rows<blend16, WeightMultiplier, WeightMultiplier>,
+                             rows<even16>,
+                             target_rows<tint32, int, int, int>,
+                             target_rows<tint16, int, int, int>};
 
 }  // namespace sk::fast
 
