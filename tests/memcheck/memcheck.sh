@@ -10,8 +10,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$bin/make_images" "$work/files" >/dev/null || exit 1
 cd "$work"
-export SPIELKURS_PLATFORM=headless SPIELKURS_SNAPSHOT_LIMIT="$passes"
-unset SPIELKURS_INPUT SPIELKURS_CAPTURE SPIELKURS_CAPTURE_FRAMES SPIELKURS_FAIL
+# Halfway through, the user switches away and back: the recovery reloads the mode-0 sprites.
+printf 'snapshot %d focus-lost\nsnapshot %d focus-back\n' $((passes / 2)) $((passes / 2 + 5)) >input.txt
+export SPIELKURS_PLATFORM=headless SPIELKURS_SNAPSHOT_LIMIT="$passes" SPIELKURS_INPUT=input.txt
+unset SPIELKURS_CAPTURE SPIELKURS_CAPTURE_FRAMES SPIELKURS_FAIL
 
 if grep -q __asan_init "$bin/$lesson" 2>/dev/null; then
   # Built with the address sanitizer: valgrind cannot run it, LeakSanitizer checks at the exit.
@@ -34,4 +36,4 @@ if grep -qv '^message box: ' log.txt; then
   echo "FAIL: $lesson reported the lines above"
   exit 1
 fi
-echo "$lesson: $passes passes, no invalid access, no leak"
+echo "$lesson: $passes passes with a switch away and back, no invalid access, no leak"
