@@ -9,6 +9,7 @@
 #include "platform/headless/headless.hpp"
 #include "spielkurs/runtime.hpp"
 #include "support.hpp"
+#include "windows.hpp"
 
 namespace sk {
 namespace {
@@ -169,6 +170,31 @@ TEST_F(DrawingTest, OnASixteenBitDisplayTheColoursArePackedFiveSixFive) {
   EXPECT_EQ(px(100, 100), 2016u);  // green
 }
 
+TEST_F(DrawingTest, AWindowOutputDrawsIntoTheClientArea) {
+  start();
+  const SkWindow handle = OpenAppWindow(0, 200, 200, 400, 400, 0xB0000, "PRIMITIVE OBJEKTE");
+  ASSERT_NE(handle, 0);
+  const SkOutput output = WindowOutput();
+  EXPECT_NE(output, 0);
+  EXPECT_NE(output, handle);
+  ASSERT_NE(BeginDrawing(output), 0);
+  EXPECT_EQ(drawing::open_kind(), drawing::Kind::Window);
+  PenColor(255, 0, 0);
+  FillCircle(100, 100, 80);
+  EndDrawing();
+  EXPECT_EQ(drawing::open_kind(), drawing::Kind::None);
+  const SurfaceView client = windows::client_area(0);
+  EXPECT_EQ(get_pixel(client, 20, 100), 0xFF0000u);
+  EXPECT_EQ(get_pixel(client, 179, 100), 0xFF0000u);
+  EXPECT_NE(get_pixel(client, 180, 100), 0xFF0000u);
+  // A drawing on the window ends when the window closes, and a screen drawing can follow.
+  BeginDrawing(WindowOutput());
+  OpenAppWindow(0, 200, 200, 400, 400, 0xB0000, "PRIMITIVE OBJEKTE");
+  EXPECT_EQ(drawing::open_kind(), drawing::Kind::None);
+  EXPECT_NE(BeginDrawing(ScreenOutput()), 0);
+  windows::close_all();
+}
+
 using DrawingDeathTest = DrawingTest;
 
 TEST_F(DrawingDeathTest, MisusedOutputsAndMissingDrawingsStopTheProgram) {
@@ -199,6 +225,8 @@ TEST_F(DrawingDeathTest, MisusedOutputsAndMissingDrawingsStopTheProgram) {
         BeginDrawing(o);
       },
       stops, "was still open");
+  EXPECT_EXIT(BeginDrawing(OpenAppWindow(1, 0, 0, 100, 100, 0, "W")), stops,
+              "was given a window handle, not an output");
   EXPECT_EXIT(PrintText("x"), stops, "There is no current 2D drawing object\\.");
   EXPECT_EXIT(PenColor(1, 2, 3), stops, "There is no current 2D drawing object\\.");
   EXPECT_EXIT(FillCircle(1, 2, 3), stops, "There is no current 2D drawing object\\.");
