@@ -11,11 +11,14 @@ win="$(find_window "PRIMITIVE OBJEKTE")" || fail "no window: $(cat "$WORK/window
 sleep 0.5
 
 # The client area's corner and size, and the frame the window manager put around it.
-info="$(xwininfo -id "$win")"
-cx="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
-cy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
-cw="$(sed -n 's/.*Width: *//p' <<<"$info")"
-ch="$(sed -n 's/.*Height: *//p' <<<"$info")"
+client_geometry() {
+  info="$(xwininfo -id "$win")"
+  cx="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+  cy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+  cw="$(sed -n 's/.*Width: *//p' <<<"$info")"
+  ch="$(sed -n 's/.*Height: *//p' <<<"$info")"
+}
+client_geometry
 extents="$(xprop -id "$win" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')"
 IFS=, read -r left right top bottom <<<"$extents"
 [ -n "$bottom" ] || fail "the window manager tells no frame: $(xprop -id "$win" _NET_FRAME_EXTENTS)"
@@ -50,6 +53,21 @@ sleep 0.3
 xdotool windowactivate --sync "$win"
 sleep 0.5
 shapes_shown restored
+
+# Maximised (a double click on the title bar) the shapes keep their client position; restored,
+# the window has its own size again.
+normal="$cw"x"$ch"
+xdotool mousemove $((cx + cw / 2)) $((cy - top / 2)) click --repeat 2 --delay 80 1
+wait_until 5 sh -c "xwininfo -id $win | grep -q 'Width: 1024'" || fail "the window did not maximise"
+sleep 0.5
+client_geometry
+shapes_shown maximised
+xdotool mousemove $((cx + cw / 2)) $((cy - top / 2)) click --repeat 2 --delay 80 1
+wait_until 5 sh -c "! xwininfo -id $win | grep -q 'Width: 1024'" || fail "the window stays maximised"
+sleep 0.5
+client_geometry
+[ "$cw"x"$ch" = "$normal" ] || fail "restored, the client area is ${cw}x$ch, not $normal"
+shapes_shown restored_from_maximised
 
 # Closed by the window manager (Alt+F4): status 0, and the window is gone.
 xdotool windowactivate --sync "$win" key alt+F4
