@@ -8,6 +8,9 @@ namespace sk::draw {
 
 namespace {
 
+// Squares of 33-bit distances need more than 64 bits.
+__extension__ typedef unsigned __int128 u128;
+
 // An outlined box with a gap around it, the glyph of every code the font lacks.
 constexpr std::uint8_t kPlaceholder[kFontHeight] = {0x00, 0x00, 0x7E, 0x42, 0x42, 0x42, 0x42, 0x42,
                                                     0x42, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x00, 0x00};
@@ -73,8 +76,7 @@ void fill_circle(const SurfaceView& s, std::int64_t cx, std::int64_t cy, std::in
   if (s.empty() || r <= 0) return;
   // Doubled coordinates keep the pixel centres (px + 1/2) on integers: a pixel belongs when
   // (2px + 1 - 2cx)^2 + (2py + 1 - 2cy)^2 <= (2r)^2. Radii are 32-bit values, so the squares
-  // fit in an unsigned 128-bit integer.
-  __extension__ using u128 = unsigned __int128;
+  // fit in u128.
   const u128 limit = static_cast<u128>(2 * r) * static_cast<u128>(2 * r);
   const Range rows = clip(cy - r, cy + r, s.height);
   for (int py = rows.lo; py < rows.hi; ++py) {
