@@ -207,6 +207,32 @@ TEST(SpriteSteer, ASpriteOf200By200TouchesFromTheFirstPass) {
   }
 }
 
+TEST(SpriteSteer, AwayFromTheDisplayTheLastSnapshotKeepsMovingTheCopy) {
+  TempDir dir;
+  const Surface sprite = fixture_sprite();
+  write_bmp(dir / "files/sprite.bmp", sprite);
+  // Right goes down in snapshot 1; the user switches away after snapshot 10 and back after 20.
+  const RunResult r = run_program(
+      "sprite_steer", dir.path(),
+      "snapshot 1 down 205\nsnapshot 10 focus-lost\nsnapshot 20 focus-back\nsnapshot 24 down 1\n",
+      {{"SPIELKURS_CAPTURE", (dir / "out").string()},
+       {"SPIELKURS_CAPTURE_FRAMES", "10,11,20,22,23"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Frame 10 shows pass 9 at (45, 0); while away nothing new is shown.
+  const Surface before = lesson_picture(sprite, 45, 0);
+  for (int frame : {10, 11, 20}) {
+    SCOPED_TRACE(frame);
+    EXPECT_TRUE(
+        shows(read_capture(frame_file(dir, frame)), before, "away_frame" + std::to_string(frame)));
+  }
+  // Back: the flip of pass 21 recovers and shows nothing new; pass 21 draws at 5 x 21 = 105,
+  // the right key having acted in every pass away, and pass 22 at 110.
+  EXPECT_TRUE(
+      shows(read_capture(frame_file(dir, 22)), lesson_picture(sprite, 105, 0), "back_frame22"));
+  EXPECT_TRUE(
+      shows(read_capture(frame_file(dir, 23)), lesson_picture(sprite, 110, 0), "back_frame23"));
+}
+
 // The line of the first statement in the lesson that contains `text`.
 int lesson_line(const std::string& text) {
   const auto source = std::filesystem::path(SPIELKURS_LESSONS_DIR) / "sprite_steer/main.cpp";
@@ -217,6 +243,21 @@ int lesson_line(const std::string& text) {
   }
   ADD_FAILURE() << "no \"" << text << "\" in " << source;
   return 0;
+}
+
+TEST(SpriteSteer, ContactWhileTheSurfacesAreLostStopsOnTheNullOutput) {
+  TempDir dir;
+  write_bmp(dir / "files/sprite.bmp", fixture_sprite(200, 200));  // touching from the start
+  const RunResult r = run_program("sprite_steer", dir.path(), "snapshot 2 focus-lost\n",
+                                  {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("sprite_steer/main.cpp:" + std::to_string(lesson_line("BeginDrawing(")) +
+                       ": The specified output is NULL (0 value)."),
+            std::string::npos)
+      << r.err;
+  // Pass 3 finds the display gone at its flip, and its contact has no screen to write on.
+  EXPECT_TRUE(std::filesystem::exists(frame_file(dir, 3)));
+  EXPECT_FALSE(std::filesystem::exists(frame_file(dir, 4)));
 }
 
 TEST(SpriteSteer, AMissingOrUnusableImageStopsTheLessonAtItsLine) {
