@@ -43,6 +43,9 @@ const KernelPaths& ours() {
 const KernelPaths& plain() {
   return sk::kernel_paths(KernelLevel::Plain);
 }
+const KernelPaths& sse2() {
+  return sk::kernel_paths(KernelLevel::Sse2);
+}
 
 // ---- pictures ----------------------------------------------------------------------------
 
@@ -208,6 +211,9 @@ void add_copies(const std::string& group, std::shared_ptr<Surface> sprite,
     add(group + "/plain", px, [=] {
       for (auto [x, y] : where) plain().copy_keyed(g->fx.view(), sprite->view(), x, y, 0);
     });
+    add(group + "/sse2", px, [=] {
+      for (auto [x, y] : where) sse2().copy_keyed(g->fx.view(), sprite->view(), x, y, 0);
+    });
     SDL_SetColorKey(src.get(), SDL_TRUE, 0);
     add(group + "/sdl", px, [=] {
       for (auto [x, y] : where) {
@@ -263,6 +269,8 @@ void add_blend(const std::string& group, std::shared_ptr<Surface> sprite, int x,
   add(group + "/plain", px, [=] {
     plain().blend_faded(g->fx.view(), sprite->view(), x, y, strength, sk::blend_table());
   });
+  add(group + "/sse2", px,
+      [=] { sse2().blend_faded(g->fx.view(), sprite->view(), x, y, strength, sk::blend_table()); });
   auto src = std::shared_ptr<SDL_Surface>(sdl_copy(*sprite).release(), SdlFree{});
   SDL_SetColorKey(src.get(), SDL_TRUE, 0);
   SDL_SetSurfaceAlphaMod(src.get(), static_cast<Uint8>(alpha));
@@ -285,6 +293,7 @@ void add_tint() {
   add("tint_100x100/ref", n * n, [=] { memcpy_rows(g->fx.view(), block->view(), x, y); });
   add("tint_100x100/ours", n * n, [=] { ours().tint(g->fx.view(), x, y, n, n, 255, 0, 0); });
   add("tint_100x100/plain", n * n, [=] { plain().tint(g->fx.view(), x, y, n, n, 255, 0, 0); });
+  add("tint_100x100/sse2", n * n, [=] { sse2().tint(g->fx.view(), x, y, n, n, 255, 0, 0); });
   auto red = std::shared_ptr<SDL_Surface>(sdl_copy(solid(n, n, 0xFF0000)).release(), SdlFree{});
   SDL_SetSurfaceBlendMode(red.get(), SDL_BLENDMODE_ADD);
   add("tint_100x100/sdl", n * n, [=] {

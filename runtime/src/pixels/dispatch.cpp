@@ -93,7 +93,9 @@ fast::Rect rect_of(const SurfaceView& dst, const SurfaceView& src, const ClipRec
 // Fills and copies are the C library's job: it already picks the widest stores this machine has.
 void libc_fill(const SurfaceView& dst, std::uint32_t value) {
   static_assert(sizeof(wchar_t) == 4, "wmemset fills 32-bit pixels");
-  if (dst.empty() || dst.format != PixelFormat::Xrgb32) return plain::fill(dst, value);
+  const bool aligned =
+      (reinterpret_cast<std::uintptr_t>(dst.pixels) & 3) == 0 && (dst.stride & 3) == 0;
+  if (dst.empty() || dst.format != PixelFormat::Xrgb32 || !aligned) return plain::fill(dst, value);
   const auto w = static_cast<wchar_t>(value);
   const std::size_t row_pixels = static_cast<std::size_t>(dst.width);
   if (dst.stride == static_cast<std::ptrdiff_t>(row_pixels * 4)) {
