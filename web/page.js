@@ -118,12 +118,15 @@ async function listLessons() {
     const card = document.createElement('article');
     card.className = 'lesson';
     card.dataset.lesson = lesson.name;
-    const picture = document.createElement('img');
+    let picture;
     if (built.pictures.includes(lesson.name)) {
+      picture = document.createElement('img');
       picture.src = `pictures/${lesson.name}.png`;
       picture.alt = `${lesson.name} running`;
     } else {
-      picture.alt = '';
+      picture = document.createElement('div');
+      picture.className = 'no-picture';
+      picture.textContent = lesson.kind === 'screen' ? 'full screen' : 'on the desktop';
     }
     const title = document.createElement('h2');
     title.textContent = lesson.name;

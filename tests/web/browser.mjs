@@ -53,8 +53,13 @@ export async function openPage() {
   };
 }
 
+// Starts a lesson from the list; one still running from a failed test is given up first.
 export async function startLesson(page, name) {
-  await page.click(`[data-lesson="${name}"] button`);
+  if (await page.evaluate(() => document.body.dataset.state) !== 'list') {
+    await page.evaluate(() => document.getElementById('back').click());
+    await page.waitForSelector('body[data-state="list"]');
+  }
+  await page.click(`.lesson[data-lesson="${name}"] button`);
   await page.waitForSelector(`body[data-state="running"][data-lesson="${name}"]`);
 }
 
@@ -78,24 +83,29 @@ export async function waitPresents(page, count, timeout = 10000) {
 // Holds a key down for `frames` shown frames: a press shorter than a pass is never seen.
 export async function holdKey(page, key, frames = 3) {
   await page.keyboard.down(key);
-  await waitPresents(page, (await presents(page)) + frames);
+  const start = await presents(page);
+  const began = Date.now();
+  for (;;) {
+    const now = await page.evaluate(() => ({
+      running: !!window.spielkurs.module, presents: window.spielkurs.module?.skStats?.presents ?? 0,
+    }));
+    if (!now.running || now.presents >= start + frames) break;
+    // A lesson that never presents gets the time of that many frames, twice over.
+    if (now.presents === 0 && Date.now() - began > frames * 35) break;
+    if (Date.now() - began > 10000) throw new Error(`${key} held 10 s without ${frames} frames shown`);
+    await page.waitForTimeout(5);
+  }
   await page.keyboard.up(key);
 }
 
-// [red, green, blue] of display pixels, read from the canvas the page shows.
-export function displayPixels(page, points) {
-  return page.evaluate((pts) => {
-    const canvas = document.querySelector('.sk-display canvas');
-    const ctx = canvas.getContext('2d');
-    return pts.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)));
-  }, points);
-}
-
-// The whole display as RGBA bytes, with its size.
-export function displayPicture(page, selector = '.sk-display canvas') {
-  return page.evaluate((sel) => {
+// What a canvas of the page shows now: its size and RGBA bytes (the display's by default).
+export async function shownPicture(page, selector = '.sk-display canvas') {
+  const { width, height, data } = await page.evaluate((sel) => {
     const canvas = document.querySelector(sel);
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    return { width: canvas.width, height: canvas.height, rgba: Array.from(data) };
+    const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return { width: canvas.width, height: canvas.height, data: btoa(text) };
   }, selector);
+  return { width, height, rgba: Buffer.from(data, 'base64') };
 }

@@ -1,0 +1,193 @@
+// The four full-screen lessons in headless Chromium: their first pictures, the steering and its
+// collision word, the animation, focus changes, and Escape as the only way out.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { holdKey, lessonEnded, openPage, presents, shownPicture, startLesson, waitPresents } from './browser.mjs';
+import { compare, draw, pixel, readBmp, solid } from './pictures.mjs';
+
+const GREEN = [0, 255, 0];
+const BLACK = [0, 0, 0];
+let browser, page;
+
+before(async () => {
+  browser = await openPage();
+  page = browser.page;
+});
+after(async () => {
+  if (browser) await browser.close();
+});
+
+async function endWithEscape() {
+  await holdKey(page, 'Escape', 3);
+  const last = await lessonEnded(page);
+  assert.equal(last.status, 0, `ended with ${JSON.stringify(last)}; page said: ${browser.log.join(' | ')}`);
+  assert.equal(await page.locator('.sk-display').count(), 0, 'the display is gone with the program');
+}
+
+function assertSame(shown, expected, what, region) {
+  const { differing, first } = compare(shown, expected, region);
+  assert.equal(differing, 0, `${what}: ${differing} pixels differ, the first ${JSON.stringify(first)}`);
+}
+
+// sprite_steer's picture with the steered copy at (x, y); the word region is left to the caller.
+function steerPicture(sprite, x, y) {
+  return draw(draw(solid(800, 600, GREEN), sprite, 200, 200, true), sprite, x, y, true);
+}
+
+// Where the steered copy is in a shown sprite_steer picture (the word's box left out): found from
+// the pixels that differ from the picture without it, then checked over the whole picture.
+function steeredAt(shown, sprite) {
+  const base = draw(solid(800, 600, GREEN), sprite, 200, 200, true);
+  let minX = 800, minY = 600;
+  for (let y = 20; y < 600; y++) {
+    for (let x = 0; x < 800; x++) {
+      const p = pixel(shown, x, y), q = base.rows[y][x];
+      if (p[0] !== q[0] || p[1] !== q[1] || p[2] !== q[2]) {
+        minX = Math.min(minX, x);
+        minY = Math.min(minY, y);
+      }
+    }
+  }
+  let ox = sprite.width, oy = sprite.height;
+  sprite.rows.forEach((row, y) => row.forEach((p, x) => {
+    if (p[0] || p[1] || p[2]) {
+      ox = Math.min(ox, x);
+      oy = Math.min(oy, y);
+    }
+  }));
+  const region = [0, 20, 800, 580];
+  // The rows under the word are not looked at: a copy near the top is found a little lower.
+  const guess = [Math.round((minX - ox) / 5) * 5, Math.round((minY - oy) / 5) * 5];
+  for (let dy = -25; dy <= 10; dy += 5) {
+    for (let dx = -25; dx <= 25; dx += 5) {
+      const x = guess[0] + dx, y = guess[1] + dy;
+      if (x < 0 || y < 0 || x > 700 || y > 500) continue;
+      if (compare(shown, steerPicture(sprite, x, y), region, true).differing === 0) return [x, y];
+    }
+  }
+  return null;
+}
+
+const wordShown = (shown) => {
+  // "KOLLISION" is black on a white box at the top left.
+  let white = 0, black = 0;
+  for (let y = 0; y < 14; y++) {
+    for (let x = 0; x < 60; x++) {
+      const p = pixel(shown, x, y);
+      if (p.every((c) => c === 255)) white++;
+      if (p.every((c) => c === 0)) black++;
+    }
+  }
+  return white > 100 && black > 20;
+};
+
+test('blank_screen keeps the whole display black, never presents, and ends on Escape', async () => {
+  await startLesson(page, 'blank_screen');
+  await page.waitForSelector('.sk-display canvas');
+  await page.waitForTimeout(300);
+  const shown = await shownPicture(page);
+  assert.deepEqual([shown.width, shown.height], [800, 600]);
+  assertSame(shown, solid(800, 600, BLACK), 'blank_screen');
+  assert.equal(await presents(page), 0);
+  await endWithEscape();
+});
+
+test('sprite_steer shows both copies on green, steers with the arrow keys, and writes KOLLISION on contact', async () => {
+  const sprite = readBmp('sprite.bmp');
+  await startLesson(page, 'sprite_steer');
+  await waitPresents(page, 3);
+  assertSame(await shownPicture(page), steerPicture(sprite, 0, 0), 'first picture');
+
+  await holdKey(page, 'ArrowRight', 6);
+  await waitPresents(page, (await presents(page)) + 2);
+  let at = steeredAt(await shownPicture(page), sprite);
+  assert.ok(at && at[0] > 0 && at[1] === 0, `steered right: at ${at}`);
+
+  await holdKey(page, 'ArrowDown', 6);
+  await waitPresents(page, (await presents(page)) + 2);
+  const before = at;
+  at = steeredAt(await shownPicture(page), sprite);
+  assert.ok(at && at[0] === before[0] && at[1] > 0, `steered down from ${before}: at ${at}`);
+
+  // Right and down together until the copies touch.
+  await page.keyboard.down('ArrowRight');
+  await page.keyboard.down('ArrowDown');
+  await page.waitForFunction(() => {
+    const c = document.querySelector('.sk-display canvas').getContext('2d').getImageData(0, 0, 1, 1).data;
+    return c[0] === 255 && c[1] === 255 && c[2] === 255;
+  }, null, { timeout: 10000 });
+  await page.keyboard.up('ArrowRight');
+  await page.keyboard.up('ArrowDown');
+  await waitPresents(page, (await presents(page)) + 2);
+  let shown = await shownPicture(page);
+  at = steeredAt(shown, sprite);
+  assert.ok(at, 'the steered copy is where the picture says');
+  const touching = at[0] >= 200 - sprite.width && at[0] <= 200 + sprite.width &&
+    at[1] >= 200 - sprite.height && at[1] <= 200 + sprite.height;
+  assert.ok(touching, `touching at ${at}`);
+  assert.ok(wordShown(shown), 'KOLLISION at the top left while touching');
+
+  // Up and away again: the word goes with the contact.
+  await page.keyboard.down('ArrowUp');
+  await page.keyboard.down('ArrowLeft');
+  await page.waitForFunction(() => {
+    const c = document.querySelector('.sk-display canvas').getContext('2d').getImageData(0, 0, 1, 1).data;
+    return c[0] === 0 && c[1] === 255 && c[2] === 0;
+  }, null, { timeout: 10000 });
+  await page.keyboard.up('ArrowUp');
+  await page.keyboard.up('ArrowLeft');
+  await waitPresents(page, (await presents(page)) + 2);
+  shown = await shownPicture(page);
+  at = steeredAt(shown, sprite);
+  assert.ok(at && !wordShown(shown), `no word away from the fixed copy (at ${at})`);
+  await endWithEscape();
+});
+
+test('sprite_steer stops showing while the page has no focus and goes on when it is back', async () => {
+  await startLesson(page, 'sprite_steer');
+  await waitPresents(page, 3);
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await page.waitForTimeout(100);
+  const during = await presents(page);
+  await page.waitForTimeout(400);
+  assert.equal(await presents(page), during, 'no flip while inactive');
+  // The keyboard read fails too: Escape is not seen while the page has no focus.
+  await page.keyboard.down('Escape');
+  await page.waitForTimeout(200);
+  await page.keyboard.up('Escape');
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+  await waitPresents(page, during + 3);
+  const sprite = readBmp('sprite.bmp');
+  assertSame(await shownPicture(page), steerPicture(sprite, 0, 0), 'after the focus came back');
+  await endWithEscape();
+});
+
+test('sprite_anim plays images 2 to 15 at (30, 30) on black', async () => {
+  const images = {};
+  for (let k = 2; k <= 15; k++) images[k] = draw(solid(800, 600, BLACK), readBmp(`anim_${k}.bmp`), 30, 30, true);
+  const which = (shown) => Object.keys(images).filter((k) => compare(shown, images[k]).differing === 0).map(Number);
+  await startLesson(page, 'sprite_anim');
+  await waitPresents(page, 2);
+  const first = which(await shownPicture(page));
+  assert.equal(first.length, 1, `one image shown, found ${first}`);
+  await waitPresents(page, (await presents(page)) + 3);
+  const later = which(await shownPicture(page));
+  assert.equal(later.length, 1, `one image shown, found ${later}`);
+  assert.notEqual(later[0], first[0], 'the animation moves on');
+  await endWithEscape();
+});
+
+test('sprite_effects shows its background outside the effects band', async () => {
+  const background = readBmp('hgrund.bmp');
+  const icon = readBmp('icon.bmp');
+  await startLesson(page, 'sprite_effects');
+  await waitPresents(page, 3);
+  const shown = await shownPicture(page);
+  const expected = draw(solid(800, 600, BLACK), background, 0, 0, false);
+  const bandEnd = Math.max(300, 200 + icon.height);
+  assertSame(shown, expected, 'above the band', [0, 0, 800, 200]);
+  assertSame(shown, expected, 'below the band', [0, bandEnd, 800, 600 - bandEnd]);
+  await endWithEscape();
+});

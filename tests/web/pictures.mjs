@@ -1,0 +1,73 @@
+// Expected pictures for the browser tests: the course images read from their BMP files, composed
+// the way the lessons draw them, and compared pixel by pixel with what the page shows.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+export const imagesDir = process.env.SPIELKURS_WEB_FILES || join(here, '../../build/web-files');
+
+// A 24-bit uncompressed BMP as rows of [r, g, b], top row first.
+export function readBmp(name) {
+  const b = readFileSync(join(imagesDir, name));
+  if (b.toString('latin1', 0, 2) !== 'BM' || b.readUInt16LE(28) !== 24 || b.readUInt32LE(30) !== 0) {
+    throw new Error(`${name}: not an uncompressed 24-bit BMP`);
+  }
+  const offset = b.readUInt32LE(10), width = b.readInt32LE(18), height = b.readInt32LE(22);
+  const stride = Math.ceil((width * 3) / 4) * 4;
+  const rows = [];
+  for (let y = 0; y < height; y++) {
+    const at = offset + (height - 1 - y) * stride;
+    const row = [];
+    for (let x = 0; x < width; x++) row.push([b[at + x * 3 + 2], b[at + x * 3 + 1], b[at + x * 3]]);
+    rows.push(row);
+  }
+  return { width, height, rows };
+}
+
+// A picture to compose expected frames on: width x height of one colour.
+export function solid(width, height, rgb) {
+  return { width, height, rows: Array.from({ length: height }, () => Array.from({ length: width }, () => rgb.slice())) };
+}
+
+// Draws `image` at (x, y), clipped; keyed: black pixels are left out.
+export function draw(target, image, x, y, keyed) {
+  for (let sy = 0; sy < image.height; sy++) {
+    const ty = y + sy;
+    if (ty < 0 || ty >= target.height) continue;
+    for (let sx = 0; sx < image.width; sx++) {
+      const tx = x + sx;
+      if (tx < 0 || tx >= target.width) continue;
+      const p = image.rows[sy][sx];
+      if (keyed && p[0] === 0 && p[1] === 0 && p[2] === 0) continue;
+      target.rows[ty][tx] = p.slice();
+    }
+  }
+  return target;
+}
+
+// Compares a shown picture (from shownPicture) with an expected one inside `region`
+// ([x, y, width, height], default all): the number of differing pixels and the first of them;
+// with `stopAtFirst`, counting ends at the first.
+export function compare(shown, expected, region, stopAtFirst = false) {
+  const [rx, ry, rw, rh] = region || [0, 0, expected.width, expected.height];
+  let differing = 0, first = null;
+  for (let y = ry; y < ry + rh; y++) {
+    for (let x = rx; x < rx + rw; x++) {
+      const i = (y * shown.width + x) * 4;
+      const want = expected.rows[y][x];
+      const got = [shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]];
+      if (got[0] !== want[0] || got[1] !== want[1] || got[2] !== want[2]) {
+        if (!first) first = { x, y, got, want };
+        differing++;
+        if (stopAtFirst) return { differing, first };
+      }
+    }
+  }
+  return { differing, first };
+}
+
+export function pixel(shown, x, y) {
+  const i = (y * shown.width + x) * 4;
+  return [shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]];
+}
