@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { holdKey, lessonEnded, openPage, presents, shownPicture, startLesson, waitPresents } from './browser.mjs';
-import { compare, draw, pixel, readBmp, solid } from './pictures.mjs';
+import { compare, draw, over, pixel, readBmp, solid } from './pictures.mjs';
 
 const GREEN = [0, 255, 0];
 const BLACK = [0, 0, 0];
@@ -63,7 +63,7 @@ function steeredAt(shown, sprite) {
     for (let dx = -25; dx <= 25; dx += 5) {
       const x = guess[0] + dx, y = guess[1] + dy;
       if (x < 0 || y < 0 || x > 700 || y > 500) continue;
-      if (compare(shown, steerPicture(sprite, x, y), region, true).differing === 0) return [x, y];
+      if (compare(shown, over(base, sprite, x, y), region, true).differing === 0) return [x, y];
     }
   }
   return null;

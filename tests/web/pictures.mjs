@@ -46,6 +46,21 @@ export function draw(target, image, x, y, keyed) {
   return target;
 }
 
+// `image` keyed over `under` at (x, y), without composing a new picture: for trying many places.
+export function over(under, image, x, y) {
+  return {
+    width: under.width, height: under.height,
+    at(px, py) {
+      const sx = px - x, sy = py - y;
+      if (sx >= 0 && sy >= 0 && sx < image.width && sy < image.height) {
+        const p = image.rows[sy][sx];
+        if (p[0] || p[1] || p[2]) return p;
+      }
+      return under.rows[py][px];
+    },
+  };
+}
+
 // Compares a shown picture (from shownPicture) with an expected one inside `region`
 // ([x, y, width, height], default all): the number of differing pixels and the first of them;
 // with `stopAtFirst`, counting ends at the first.
@@ -55,7 +70,7 @@ export function compare(shown, expected, region, stopAtFirst = false) {
   for (let y = ry; y < ry + rh; y++) {
     for (let x = rx; x < rx + rw; x++) {
       const i = (y * shown.width + x) * 4;
-      const want = expected.rows[y][x];
+      const want = expected.at ? expected.at(x, y) : expected.rows[y][x];
       const got = [shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]];
       if (got[0] !== want[0] || got[1] !== want[1] || got[2] !== want[2]) {
         if (!first) first = { x, y, got, want };
