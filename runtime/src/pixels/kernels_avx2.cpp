@@ -65,7 +65,6 @@ int each16(const Rect& r, const Row& row) {
 }
 
 struct Keyed32 {
-  static constexpr bool kReadsSource = true;
   __m256i key;
   __m256i operator()(__m256i sv, __m256i dv) const {
     return select(_mm256_cmpeq_epi32(sv, key), dv, sv);
