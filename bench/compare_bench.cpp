@@ -9,8 +9,10 @@
 #include <pixman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -560,6 +562,43 @@ void add_demo_passes() {
   }
 }
 
+// How far the peers' blends land from ours (the exact one), to print beside the timings.
+void report_peer_blend_error() {
+  Surface sprite = shape(256, 256, 6), under = scattered(256, 256, 8);
+  for (int k : {3, 128, 255}) {
+    Surface want = under, by_sdl = under, by_pixman = under;
+    ours().blend_faded(want.view(), sprite.view(), 0, 0, k, sk::blend_table());
+    SdlSurface src = sdl_copy(sprite), dst = sdl_view(by_sdl);
+    SDL_SetColorKey(src.get(), SDL_TRUE, 0);
+    SDL_SetSurfaceAlphaMod(src.get(), static_cast<Uint8>(k));
+    SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(src.get(), nullptr, dst.get(), nullptr);
+    auto pk = pixman_keyed(sprite);
+    PixmanImage mask = pixman_solid(0, 0, 0, k), pdst = pixman_view(by_pixman);
+    pixman_image_composite32(PIXMAN_OP_OVER, pk->image.get(), mask.get(), pdst.get(), 0, 0, 0, 0, 0,
+                             0, 256, 256);
+    for (const auto& [who, got] : {std::pair{"sdl", &by_sdl}, std::pair{"pixman", &by_pixman}}) {
+      int worst = 0;
+      long differing = 0;
+      for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+          const sk::Rgb a =
+              sk::unpack_colour(PixelFormat::Xrgb32, sk::get_pixel(want.view(), x, y));
+          const sk::Rgb b =
+              sk::unpack_colour(PixelFormat::Xrgb32, sk::get_pixel(got->view(), x, y));
+          const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+          worst = std::max(worst, d);
+          differing += d != 0;
+        }
+      }
+      std::fprintf(stderr,
+                   "compare_bench: %s's blend at strength %d: %ld of 65536 pixels differ from the "
+                   "exact one, by up to %d per channel\n",
+                   who, k, differing, worst);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -609,6 +648,7 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   std::fprintf(stderr, "compare_bench: our kernels run the %s path\n", ours().name);
+  report_peer_blend_error();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
