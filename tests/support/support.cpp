@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -19,18 +21,44 @@ extern char** environ;
 
 namespace sk::test {
 
+namespace {
+
+// Folders not yet removed. A death test's child leaves through std::exit, which skips the
+// destructors on its stack but runs the exit handlers: they remove what is left.
+std::vector<std::filesystem::path>& live_dirs() {
+  static std::vector<std::filesystem::path> dirs;
+  return dirs;
+}
+
+void remove_dir(const std::filesystem::path& p) {
+  std::error_code ec;
+  if (std::getenv("SPIELKURS_TEST_KEEP") == nullptr) std::filesystem::remove_all(p, ec);
+}
+
+void remove_live_dirs() {
+  for (const auto& p : live_dirs()) remove_dir(p);
+  live_dirs().clear();
+}
+
+}  // namespace
+
 TempDir::TempDir() {
+  // The list is made before the handler is registered, so that it outlives the handler.
+  static const bool registered = (live_dirs(), std::atexit(remove_live_dirs), true);
+  (void)registered;
   std::random_device rd;
   const auto base = std::filesystem::temp_directory_path();
   for (;;) {
     path_ = base / ("spielkurs-test-" + std::to_string(rd()));
     if (std::filesystem::create_directory(path_)) break;
   }
+  live_dirs().push_back(path_);
 }
 
 TempDir::~TempDir() {
-  std::error_code ec;
-  if (std::getenv("SPIELKURS_TEST_KEEP") == nullptr) std::filesystem::remove_all(path_, ec);
+  remove_dir(path_);
+  auto& dirs = live_dirs();
+  dirs.erase(std::remove(dirs.begin(), dirs.end(), path_), dirs.end());
 }
 
 Surface solid(int w, int h, std::uint32_t value, PixelFormat format) {
