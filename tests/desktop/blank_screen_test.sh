@@ -29,7 +29,7 @@ status=$?
 
 # The desktop is back: the window is gone, the pattern shows, the cursor too.
 sleep 0.3
-xdotool search --name '^Vollbild$' >/dev/null 2>&1 && fail "the display window is still there"
+window_exists Vollbild && fail "the display window is still there"
 screenshot "$WORK/after.png"
 [ "$(brightest "$WORK/after.png")" -gt 0 ] || fail "the screen stays black after the end"
 if [ -x "$BIN/cursor_probe" ]; then

@@ -65,8 +65,10 @@ start_x() {
     need_tools openbox
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     STARTED_PIDS+=($!)
-    wait_until 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window' ||
+    # Openbox manages new windows only once its start-up is through, the work area set last.
+    wait_until 10 sh -c 'xprop -root _NET_WORKAREA 2>/dev/null | grep -q CARDINAL' ||
       fail "openbox did not start"
+    sleep 0.3
   fi
 }
 
@@ -89,20 +91,24 @@ program_status() {
   wait "$PROGRAM_PID"
 }
 
-# The id of a visible window whose name is exactly `name`, waiting up to `seconds`.
+# The id of a visible window whose name is exactly `name`, waiting up to `seconds`. xwininfo
+# reads every kind of name property; xdotool's search misses SDL's message boxes.
 find_window() {
   local name="$1" seconds="${2:-10}" id=""
   local tries=$((seconds * 10))
   while ((tries-- > 0)); do
-    id="$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)"
-    [ -n "$id" ] && {
-      printf '%s\n' "$id"
-      return 0
-    }
+    for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$name\": (" | grep -o '0x[0-9a-f]*' | head -n 1); do
+      xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && {
+        printf '%s\n' "$id"
+        return 0
+      }
+    done
     sleep 0.1
   done
   return 1
 }
+# True while a window of that exact name exists.
+window_exists() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\": ("; }
 
 # Holds a key down for a few frames, since the program reads snapshots.
 press() {

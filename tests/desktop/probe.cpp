@@ -3,7 +3,7 @@
 //   desktop_probe keys             full screen; prints "down <code>" / "up <code>" as the
 //                                  snapshots change; Escape ends it
 //   desktop_probe sprite <file>    full screen, blue, with <file> loaded as sprite 0 (mode 0)
-//                                  drawn at the top left every pass; Escape ends it
+//                                  drawn at the top left every pass; reports keys as above
 //   desktop_probe message <title> <text>
 //                                  a message box without a display; prints "result <n>"
 //   desktop_probe display-message <title> <text>
@@ -48,6 +48,7 @@ void SpritePass() {
   ClearDisplay(0, 0, 255);
   DrawSprite(0, 0, 0);
   ExamineKeyboard();
+  report_keys();
 }
 
 [[noreturn]] void end_with_report() {
