@@ -24,3 +24,5 @@ target_link_options(spielkurs_runtime INTERFACE
   -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=[]")
 set_property(TARGET spielkurs_runtime APPEND PROPERTY INTERFACE_LINK_DEPENDS ${SPIELKURS_WEB_LIBRARY})
+# The picture conversion of every present is a plain loop that wasm SIMD runs four pixels a time.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/web_platform.cpp PROPERTIES COMPILE_OPTIONS -msimd128)

@@ -57,16 +57,18 @@ constexpr int kFlagErase = 8;
 constexpr int kFlagQuit = 16;
 
 // XRGB32 lies in memory as blue, green, red, unused; the canvas wants red, green, blue, alpha.
+// A word at a time: wasm is little-endian, so red and blue trade places and the top byte is alpha.
 void to_rgba(const SurfaceView& image, std::vector<std::uint8_t>& rgba) {
   rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
   std::uint8_t* out = rgba.data();
   for (int y = 0; y < image.height; ++y) {
     const std::uint8_t* in = image.row(y);
     for (int x = 0; x < image.width; ++x, in += 4, out += 4) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-      out[3] = 255;
+      std::uint32_t p;
+      std::memcpy(&p, in, 4);
+      const std::uint32_t q =
+          0xFF000000u | ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+      std::memcpy(out, &q, 4);
     }
   }
 }
