@@ -185,8 +185,13 @@ bool SdlPlatform::acquire_video() {
     }
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "spielkurs: no video device: %s\n", SDL_GetError());
-    std::fflush(stderr);
+    static bool told = false;
+    if (!told) {
+      told = true;
+      std::fprintf(stderr, "spielkurs: cannot open a display (%s)%s\n", SDL_GetError(),
+                   desktop_present() ? "" : "; neither DISPLAY nor WAYLAND_DISPLAY is set");
+      std::fflush(stderr);
+    }
     return false;
   }
   return true;
@@ -344,6 +349,10 @@ void SdlPlatform::present(const SurfaceView& visible, bool flipped) {
       repaint();
       pace_flip();
     }
+  } else if (!flipped && window_ != nullptr && SDL_GetKeyboardFocus() != window_) {
+    // Away from the display there is nothing to show; one refresh of waiting keeps a program in
+    // the background from taking a whole core.
+    std::this_thread::sleep_for(refresh_interval_);
   }
   end_if_signalled();
 }
