@@ -100,9 +100,14 @@ async function start(lesson) {
 function back() {
   const module = spielkurs.module;
   if (!module) return;
-  // Whatever the program waits for now never comes: it stays asleep and is dropped.
-  module.skAbandoned = true;
-  finish(module, null, 'given up from the page');
+  // Asked to end, the program runs its ordinary ending at its next flip or event wait. One that
+  // does not (it never flips, or a message box is open) is given up: whatever it waits for never
+  // comes, it stays asleep and is dropped.
+  if (typeof module.skQuit === 'function') module.skQuit();
+  setTimeout(() => {
+    module.skAbandoned = true;
+    finish(module, null, 'given up from the page');
+  }, 500);
 }
 
 async function listLessons() {

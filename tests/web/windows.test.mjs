@@ -98,3 +98,28 @@ test('window_shapes opens its panel with both shapes, redraws on every event and
   assert.deepEqual([last.lesson, last.status], ['window_shapes', 0]);
   assert.equal(await page.locator('.sk-window').count(), 0, 'the panel goes with the program');
 });
+
+test('the page ends a running lesson from outside, or gives it up, and starts it afresh', async () => {
+  // window_shapes hears of it in its event wait and runs the ordinary ending.
+  await startLesson(page, 'window_shapes');
+  await shapesShown();
+  await page.click('#back');
+  let last = await lessonEnded(page);
+  assert.deepEqual([last.lesson, last.status], ['window_shapes', 0]);
+  assert.equal(await page.locator('.sk-window').count(), 0);
+
+  // greeting waits in its message box, which nothing from outside ends: it is given up.
+  await startLesson(page, 'greeting');
+  await page.waitForSelector('dialog.sk-message[open]');
+  await page.evaluate(() => document.getElementById('back').click());
+  last = await lessonEnded(page);
+  assert.deepEqual([last.lesson, last.status], ['greeting', null]);
+  await page.mouse.move(300, 300);
+  await page.waitForTimeout(100);
+  assert.equal(await page.locator('.sk-window, .sk-display, dialog').count(), 0, 'nothing of it is left');
+
+  await startLesson(page, 'window_shapes');
+  assertShapes(await shapesShown());
+  await page.click('.sk-window .sk-close');
+  assert.equal((await lessonEnded(page)).status, 0);
+});

@@ -55,6 +55,7 @@ var SkWebLibrary = {
       SkWeb.stats = { presents: 0, convertMs: 0, showMs: 0, first: 0, last: 0 };
       Module['skStats'] = SkWeb.stats;
       Module['skRelease'] = SkWeb.release;
+      Module['skQuit'] = SkWeb.quit;
       SkWeb.on(window, 'keydown', function(e) { SkWeb.key(e, true); });
       SkWeb.on(window, 'keyup', function(e) { SkWeb.key(e, false); });
       SkWeb.on(window, 'blur', function() { SkWeb.setFocus(false); });
@@ -78,6 +79,12 @@ var SkWebLibrary = {
       SkWeb.messages = [];
       SkWeb.waiting = null;
       if (SkWeb.channel) SkWeb.channel.port1.close();
+    },
+
+    // The page ends the program from outside: seen at its next flip or event wait.
+    quit: function() {
+      if (SkWeb.display) SkWeb.events.push(2);
+      SkWeb.post({ window: -1, message: 0x0012, quit: true });
     },
 
     stage: function() {
