@@ -145,7 +145,7 @@ var SkWebLibrary = {
       for (var i = 0; i < fields.length; i++) HEAP32[base + i] = fields[i];
     },
 
-    // The panel's outer size gives the client size; the frame is that of the backend's numbers.
+    // The panel's outer size gives the client size; the frame is WebWindows' (web_platform.hpp).
     frame: { side: 8, top: 31, bottom: 8 },
 
     clientOf: function(w) {
@@ -440,7 +440,7 @@ var SkWebLibrary = {
   },
 
   sk_web_open_window__deps: ['$SkWeb'],
-  sk_web_open_window: function(number, x, y, width, height, style, title, clientWidth, clientHeight) {
+  sk_web_open_window: function(number, x, y, width, height, style, title) {
     var stage = SkWeb.stage();
     if (!stage) return 0;
     SkWeb.init();

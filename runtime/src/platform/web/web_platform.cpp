@@ -21,8 +21,9 @@ void sk_web_yield();       // yields until the page's pending events are handled
 int sk_web_next_event();   // -1 when none is left
 int sk_web_read_keyboard(std::uint8_t* keys);
 int sk_web_show_message(const char* title, const char* text, int flags);  // yields
+// The page frames the panel as WebWindows' frame numbers say.
 int sk_web_open_window(int number, int x, int y, int width, int height, int style,
-                       const char* title, int client_width, int client_height);
+                       const char* title);
 void sk_web_close_window(int number);
 void sk_web_show_window(int number, const std::uint8_t* rgba, int width, int height);
 void sk_web_wait_event(std::int32_t* message);  // yields until a message is there
@@ -138,8 +139,7 @@ std::optional<ClientSize> WebWindows::open(int number, const WindowRequest& requ
   const ClientSize client{std::max(0, request.width - 2 * kFrameSide),
                           std::max(0, request.height - kFrameTop - kFrameBottom)};
   if (sk_web_open_window(number, request.x, request.y, request.width, request.height,
-                         static_cast<int>(request.style), request.title.c_str(), client.width,
-                         client.height) == 0) {
+                         static_cast<int>(request.style), request.title.c_str()) == 0) {
     return std::nullopt;
   }
   return client;
