@@ -54,9 +54,7 @@ class Guarded {
 Surface random_surface(int w, int h, PixelFormat f, int key_percent, std::uint32_t key,
                        std::mt19937& rng) {
   Surface s(w, h, f);
-  const std::uint32_t mask = f == PixelFormat::Rgb565  ? 0xFFFF
-                             : f == PixelFormat::Bgr24 ? 0xFFFFFF
-                                                       : 0xFFFFFF;
+  const std::uint32_t mask = f == PixelFormat::Rgb565 ? 0xFFFFu : 0xFFFFFFu;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const bool keyed = static_cast<int>(rng() % 100) < key_percent;

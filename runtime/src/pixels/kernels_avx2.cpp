@@ -65,35 +65,16 @@ int each16(const Rect& r, const Row& row) {
 }
 
 struct Keyed32 {
+  static constexpr bool kReadsSource = true;
   __m256i key;
   __m256i operator()(__m256i sv, __m256i dv) const {
     return select(_mm256_cmpeq_epi32(sv, key), dv, sv);
   }
 };
-// Like each32, but a step whose pixels are all key touches nothing: runs of key (a sprite's
-// surround) cost no memory traffic.
+// Branchless: a branch on steps of nothing but key pays off only on long runs of it, and is
+// mispredicted at every edge of a shape and everywhere on scattered key pixels (measured).
 int keyed32(const Rect& r, std::uint32_t key) {
-  const int n = r.width;
-  if (n < 8) return 0;
-  const Keyed32 op{_mm256_set1_epi32(static_cast<int>(key))};
-  for (int y = 0; y < r.height; ++y) {
-    std::uint8_t* d = r.d + y * r.d_stride;
-    const std::uint8_t* s = r.s + y * r.s_stride;
-    const __m256i first = op(load(s), load(d));
-    const __m256i last = op(load(s + 4 * (n - 8)), load(d + 4 * (n - 8)));
-    const auto address = reinterpret_cast<std::uintptr_t>(d);
-    int i = (address & 3) == 0 ? static_cast<int>(((32 - (address & 31)) & 31) / 4) : 0;
-    for (; i + 8 <= n; i += 8) {
-      const __m256i sv = load(s + 4 * i);
-      const __m256i keyed = _mm256_cmpeq_epi32(sv, op.key);
-      // Only a step of nothing but key is worth a branch: scattered key pixels would make
-      // any finer choice unpredictable.
-      if (_mm256_movemask_epi8(keyed) != -1) store(d + 4 * i, select(keyed, load(d + 4 * i), sv));
-    }
-    store(d, first);
-    store(d + 4 * (n - 8), last);
-  }
-  return n;
+  return each32(r, Keyed32{_mm256_set1_epi32(static_cast<int>(key))});
 }
 
 struct Keyed16 {
