@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -539,13 +540,6 @@ void add_demo_passes() {
       sprite_effects_pass);
 
   // The sprite table: drawing stays constant time however many slots it has.
-  benchmark::RegisterBenchmark("sprite_table/first_load_of_10000",
-                               [](benchmark::State& st) {
-                                 for (auto _ : st) LoadSpriteFile(10000, "files/small.bmp", 1);
-                               })
-      ->Unit(benchmark::kMicrosecond)
-      ->Iterations(1)
-      ->Repetitions(1);
   benchmark::RegisterBenchmark("sprite_table/load_slot_20", [](benchmark::State& st) {
     for (auto _ : st) LoadSpriteFile(20, "files/small.bmp", 1);
   })->Unit(benchmark::kMicrosecond);
@@ -615,6 +609,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "compare_bench: the headless runtime did not start\n");
     return 1;
   }
+
+  // Loading sprite 10000 into the fresh table of 50 slots grows it once; later benchmarks run
+  // in shuffled order, so this one is timed here, first.
+  const auto started = std::chrono::steady_clock::now();
+  LoadSpriteFile(10000, "files/small.bmp", 1);
+  const std::chrono::duration<double, std::micro> first_load =
+      std::chrono::steady_clock::now() - started;
+  benchmark::AddCustomContext("first_load_of_sprite_10000_us", std::to_string(first_load.count()));
 
   Frames frames;
   g = &frames;
