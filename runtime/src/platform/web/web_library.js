@@ -102,8 +102,9 @@ var SkWebLibrary = {
       var code = SkWeb.codes[e.code];
       if (code === undefined) return;
       if (SkWeb.display) {
-        // The snapshot is the only reader of keys: no scrolling, no focus moves, no shortcuts.
-        e.preventDefault();
+        // The snapshot is the only reader of keys: no scrolling and no focus moves. The browser's
+        // own keys (function keys, with Control or Meta) still work: reload, full screen, tools.
+        if (!/^F\d+$/.test(e.code) && !e.ctrlKey && !e.metaKey) e.preventDefault();
         SkWeb.keys[code] = down ? 128 : 0;
       }
     },
