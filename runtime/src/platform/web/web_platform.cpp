@@ -125,8 +125,15 @@ void WebPlatform::pump_messages(std::vector<DisplayEvent>& out) {
 }
 
 bool WebPlatform::read_keyboard(std::uint8_t keys[256]) {
-  yield_if_due();
-  return sk_web_read_keyboard(keys) != 0;
+  if (sk_web_read_keyboard(keys) != 0) {
+    yield_if_due();
+    return true;
+  }
+  // Away from the page the program has nothing to show or read: rather than spin, each pass
+  // waits for an animation frame (none comes while the page is hidden).
+  sk_web_wait_frame();
+  last_yield_ms_ = emscripten_get_now();
+  return false;
 }
 
 int WebPlatform::show_message(const char* title, const char* text, int flags) {
