@@ -36,4 +36,20 @@ if [ -x "$BIN/cursor_probe" ]; then
   cursor="$("$BIN/cursor_probe")"
   [[ "$cursor" == visible* ]] || fail "the mouse cursor did not come back: $cursor"
 fi
+
+# Windowed: a plain window of the display's size, the rest of the desktop left as it was.
+start_program windowed env SPIELKURS_WINDOWED=1 "$BIN/blank_screen"
+win="$(find_window Vollbild)" || fail "windowed: no display window: $(cat "$WORK/windowed.err")"
+sleep 0.5
+geometry="$(xdotool getwindowgeometry "$win")"
+grep -q 'Geometry: 800x600' <<<"$geometry" || fail "windowed: the window is not 800 x 600: $geometry"
+import -window "$win" "$WORK/window.png"
+[ "$(brightest "$WORK/window.png")" -eq 0 ] || fail "windowed: the window is not all black"
+screenshot "$WORK/desktop.png"
+[ "$(brightest "$WORK/desktop.png")" -gt 0 ] || fail "windowed: the whole screen went black"
+xdotool windowactivate --sync "$win" 2>/dev/null
+press Escape
+program_status 10
+status=$?
+[ "$status" -eq 0 ] || fail "windowed: exit status $status after Escape"
 say "ok"

@@ -264,8 +264,6 @@ bool SdlPlatform::open_display(int width, int height, const char* title) {
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ != nullptr) {
-    // The picture keeps its shape on any screen: scaled whole, the rest black.
-    SDL_RenderSetLogicalSize(renderer_, width, height);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  width, height);
   }
@@ -320,9 +318,23 @@ bool SdlPlatform::restore_display() {
 
 void SdlPlatform::repaint() {
   if (renderer_ == nullptr) return;
+  // The picture keeps its shape on any screen: as large as fits, centred, the rest black.
+  // Whole-pixel arithmetic, so that the picture reaches its last column.
+  int tw = 0, th = 0, ow = 0, oh = 0;
+  SDL_QueryTexture(texture_, nullptr, nullptr, &tw, &th);
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (tw <= 0 || th <= 0 || ow <= 0 || oh <= 0) return;
+  long long w = ow;
+  long long h = static_cast<long long>(ow) * th / tw;
+  if (h > oh) {
+    h = oh;
+    w = static_cast<long long>(oh) * tw / th;
+  }
+  const SDL_Rect dst{static_cast<int>((ow - w) / 2), static_cast<int>((oh - h) / 2),
+                     static_cast<int>(w), static_cast<int>(h)};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
 }
 
