@@ -83,6 +83,17 @@ test('window_shapes opens its panel with both shapes, redraws on every event and
   await page.keyboard.press('KeyA');
   assertShapes(await shownPicture(page, client));
 
+  // Dragged by its title bar: moved on the page, the shapes with it.
+  const bar = await page.locator('.sk-window .sk-title').boundingBox();
+  await page.mouse.move(bar.x + 20, bar.y + 10);
+  await page.mouse.down();
+  await page.mouse.move(bar.x + 70, bar.y + 40, { steps: 5 });
+  await page.mouse.up();
+  const moved = await page.locator('.sk-window').boundingBox();
+  const stage = await page.locator('#stage').boundingBox();
+  assert.deepEqual([moved.x - stage.x, moved.y - stage.y], [250, 230]);
+  assertShapes(await shownPicture(page, client));
+
   // Minimised and restored: painted anew, and the shapes are back.
   await page.click('.sk-window .sk-minimise');
   await page.click('.sk-window .sk-minimise');
