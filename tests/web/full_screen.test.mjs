@@ -191,3 +191,31 @@ test('sprite_effects shows its background outside the effects band', async () =>
   assertSame(shown, expected, 'below the band', [0, bandEnd, 800, 600 - bandEnd]);
   await endWithEscape();
 });
+
+test('the display fills the page with its aspect kept, black beside it', async () => {
+  await page.setViewportSize({ width: 1200, height: 600 });
+  try {
+    await startLesson(page, 'sprite_steer');
+    await waitPresents(page, 3);
+    // What the page really shows, read back through an image of the page in the page itself.
+    const shot = (await page.screenshot()).toString('base64');
+    const seen = await page.evaluate(async (png) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${png}`;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(img, 0, 0);
+      const at = (x, y) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3));
+      return { size: [img.width, img.height], left: at(150, 300), inside: at(250, 300), far: at(990, 590), right: at(1050, 300) };
+    }, shot);
+    // 800 x 600 scaled to 600 high is 800 wide, centred: 200 black columns on either side.
+    assert.deepEqual(seen, { size: [1200, 600], left: BLACK, inside: GREEN, far: GREEN, right: BLACK });
+    await endWithEscape();
+  } finally {
+    await page.setViewportSize({ width: 1024, height: 768 });
+  }
+});
+
