@@ -121,7 +121,7 @@ int OpenDisplay(int width, int height, int depth, const char* title) {
   depth = static_cast<std::int16_t>(depth);
   if (s.open) display::close_keeping_video();
   const auto format = display::format_for_depth(depth);
-  auto undo = [&s] {
+  auto undo = [] {
     sprites::release_all();
     display::release_buffers();
     return 0;
