@@ -43,13 +43,22 @@ int each32(const Rect& r, const Op& op) {
   for (int y = 0; y < r.height; ++y) {
     std::uint8_t* d = r.d + y * r.d_stride;
     const std::uint8_t* s = Op::kReadsSource ? r.s + y * r.s_stride : d;
-    const __m256i first = op(load(s), load(d));
-    const __m256i last = op(load(s + 4 * (n - 8)), load(d + 4 * (n - 8)));
     const auto address = reinterpret_cast<std::uintptr_t>(d);
-    int i = (address & 3) == 0 ? static_cast<int>(((32 - (address & 31)) & 31) / 4) : 0;
-    for (; i + 8 <= n; i += 8) store(d + 4 * i, op(load(s + 4 * i), load(d + 4 * i)));
-    store(d, first);
-    store(d + 4 * (n - 8), last);
+    const int head = (address & 3) == 0 ? static_cast<int>(((32 - (address & 31)) & 31) / 4) : 0;
+    const int end = head + (n - head) / 8 * 8;
+    // Only rows that do not start or end on a step boundary need the overlapping steps.
+    const __m256i first = head != 0 ? op(load(s), load(d)) : __m256i{};
+    const __m256i last = end != n ? op(load(s + 4 * (n - 8)), load(d + 4 * (n - 8))) : __m256i{};
+    int i = head;
+    for (; i + 16 <= end; i += 16) {
+      const __m256i s0 = load(s + 4 * i), s1 = load(s + 4 * i + 32);
+      const __m256i d0 = load(d + 4 * i), d1 = load(d + 4 * i + 32);
+      store(d + 4 * i, op(s0, d0));
+      store(d + 4 * i + 32, op(s1, d1));
+    }
+    if (i < end) store(d + 4 * i, op(load(s + 4 * i), load(d + 4 * i)));
+    if (head != 0) store(d, first);
+    if (end != n) store(d + 4 * (n - 8), last);
   }
   return n;
 }
