@@ -1,6 +1,8 @@
-// kurs inspect: loads a BMP file as the runtime would on the 800x600x32 display and says how it went.
+// kurs inspect: loads a BMP file as the runtime would on the 800x600x32 display and says how it
+// went.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "image/bmp.hpp"
@@ -30,8 +32,17 @@ int main(int argc, char** argv) {
   std::string error;
   const auto bytes = sk::read_file(path, &error);
   if (!bytes) {
-    std::printf("%s: refused: %s (the runtime stops with \"Sprite filename not found !\")\n", file,
-                error.c_str());
+    // The runtime's check stops a program only where no file is; other unreadable files load
+    // as nothing, and the first draw of that sprite stops it instead.
+    std::error_code ec;
+    const bool missing =
+        !std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec);
+    std::printf(missing
+                    ? "%s: refused: %s (the runtime stops at the load with \"Sprite filename not "
+                      "found !\")\n"
+                    : "%s: refused: %s (the sprite stays empty: the runtime stops at its first "
+                      "use with \"#Sprite object not initialized.\")\n",
+                file, error.c_str());
     return 1;
   }
   const sk::BmpResult r = sk::decode_bmp(*bytes, sk::PixelFormat::Xrgb32);
