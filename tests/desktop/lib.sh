@@ -3,6 +3,10 @@
 
 BIN="$(cd "${1:?usage: $0 <bin dir>}" && pwd)"
 SKIP=77
+# In the sanitizer build: X's client libraries and the OpenGL drivers keep memory until the end,
+# and a driver unloaded at exit leaves frames no suppression can name. Leaks of our own are the
+# memcheck tests' business; here address and undefined-behaviour checks stay on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 STARTED_PIDS=()
 WORK="$(mktemp -d)"
 
