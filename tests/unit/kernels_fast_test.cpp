@@ -90,6 +90,7 @@ TEST(WeightMultipliers, ComputeEveryEntryOfTheTable) {
       const std::uint32_t computed = ((static_cast<std::uint32_t>(v) << 8) * wm[w].m) >> 16;
       ASSERT_EQ(static_cast<std::int32_t>(computed >> wm[w].shift), t(v, w))
           << "T(" << v << ", " << w << ")";
+      ASSERT_EQ(direct_value(wm[w], v), t(v, w)) << "direct T(" << v << ", " << w << ")";
     }
   }
 }

@@ -1,6 +1,7 @@
 // The public kernels: each runs the set chosen once for this process (SPIELKURS_SIMD, processor).
 #include "pixels/dispatch.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,20 @@ void tint(const SurfaceView& dst, int x, int y, int width, int height, int red, 
   active_kernel_paths().tint(dst, x, y, width, height, red, green, blue);
 }
 
+int direct_value(const WeightMultiplier& wm, int v) {
+  switch (wm.direct) {
+    case WeightMultiplier::Direct::Multiply:
+      return static_cast<int>((static_cast<std::uint32_t>(v) * wm.direct_m) >> 16);
+    case WeightMultiplier::Direct::Same:
+      return v;
+    case WeightMultiplier::Direct::SameAndTop:
+      return v + (v == 255);
+    case WeightMultiplier::Direct::None:
+      break;
+  }
+  return -1;
+}
+
 const WeightMultiplier* weight_multipliers() {
   static const auto* found = [] {
     static WeightMultiplier table_of[256];
@@ -48,6 +63,23 @@ const WeightMultiplier* weight_multipliers() {
           if (all)
             table_of[w] = {static_cast<std::uint16_t>(m), static_cast<std::uint8_t>(shift), true};
         }
+      }
+      // The direct form: the multiplier range every v allows, then every v checked.
+      WeightMultiplier& e = table_of[w];
+      std::int64_t lo = 0, hi = 65535;
+      for (int v = 1; v < 256; ++v) {
+        lo = std::max<std::int64_t>(lo, (std::int64_t{t(v, w)} * 65536 + v - 1) / v);
+        hi = std::min<std::int64_t>(hi, ((std::int64_t{t(v, w)} + 1) * 65536 - 1) / v);
+      }
+      for (auto form : {WeightMultiplier::Direct::Multiply, WeightMultiplier::Direct::Same,
+                        WeightMultiplier::Direct::SameAndTop}) {
+        if (form == WeightMultiplier::Direct::Multiply && lo > hi) continue;
+        e.direct = form;
+        e.direct_m = static_cast<std::uint16_t>(lo);
+        bool all = true;
+        for (int v = 0; v < 256 && all; ++v) all = direct_value(e, v) == t(v, w);
+        if (all) break;
+        e.direct = WeightMultiplier::Direct::None;
       }
     }
     return table_of;

@@ -119,7 +119,63 @@ struct Blend32 {
     return select(_mm256_cmpeq_epi32(sv, zero), bv, out);
   }
 };
+// The same by the weights' direct forms, on v itself: no shifts, which compete with the unpacks
+// for the same execution ports.
+using Direct = WeightMultiplier::Direct;
+template <Direct Form>
+__m256i direct(__m256i v, __m256i m) {
+  if constexpr (Form == Direct::Multiply) {
+    return _mm256_mulhi_epu16(v, m);
+  } else if constexpr (Form == Direct::Same) {
+    return v;
+  } else {
+    return _mm256_sub_epi16(v, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(255)));
+  }
+}
+template <Direct K, Direct J>
+struct Blend32Direct {
+  static constexpr bool kReadsSource = true;
+  __m256i mk, mj;
+  __m256i operator()(__m256i sv, __m256i bv) const {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_add_epi16(direct<K>(_mm256_unpacklo_epi8(sv, zero), mk),
+                                        direct<J>(_mm256_unpacklo_epi8(bv, zero), mj));
+    const __m256i hi = _mm256_add_epi16(direct<K>(_mm256_unpackhi_epi8(sv, zero), mk),
+                                        direct<J>(_mm256_unpackhi_epi8(bv, zero), mj));
+    const __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0xFFFFFF));
+    return select(_mm256_cmpeq_epi32(sv, zero), bv, out);
+  }
+};
+template <Direct K>
+int blend32_direct(const Rect& r, __m256i mk, __m256i mj, Direct j) {
+  switch (j) {
+    case Direct::Multiply:
+      return each32(r, Blend32Direct<K, Direct::Multiply>{mk, mj});
+    case Direct::Same:
+      return each32(r, Blend32Direct<K, Direct::Same>{mk, mj});
+    case Direct::SameAndTop:
+      return each32(r, Blend32Direct<K, Direct::SameAndTop>{mk, mj});
+    case Direct::None:
+      break;
+  }
+  return 0;
+}
+
 int blend32(const Rect& r, WeightMultiplier k, WeightMultiplier j) {
+  const __m256i mk = _mm256_set1_epi16(static_cast<short>(k.direct_m));
+  const __m256i mj = _mm256_set1_epi16(static_cast<short>(j.direct_m));
+  if (k.direct != Direct::None && j.direct != Direct::None) {
+    switch (k.direct) {
+      case Direct::Multiply:
+        return blend32_direct<Direct::Multiply>(r, mk, mj, j.direct);
+      case Direct::Same:
+        return blend32_direct<Direct::Same>(r, mk, mj, j.direct);
+      case Direct::SameAndTop:
+        return blend32_direct<Direct::SameAndTop>(r, mk, mj, j.direct);
+      case Direct::None:
+        break;
+    }
+  }
   return each32(r, Blend32{_mm256_set1_epi16(static_cast<short>(k.m)),
                            _mm256_set1_epi16(static_cast<short>(j.m)), _mm_cvtsi32_si128(k.shift),
                            _mm_cvtsi32_si128(j.shift)});
