@@ -10,7 +10,7 @@ cd "$WORK"
 end_from_outside() {
   local name="$1" how="$2" win pid
   win="$(find_window Vollbild)" || fail "$name: no display window: $(cat "$WORK/$name.err")"
-  wait_until 10 grep -q '^ready$' "$WORK/$name.out" 2>/dev/null || [ "$name" = blank_screen ] ||
+  [ "$name" = blank_screen ] || wait_until 10 grep -q '^ready$' "$WORK/$name.out" ||
     fail "$name: the program did not start"
   sleep 0.5
   if [ "$how" = close ]; then

@@ -286,6 +286,7 @@ bool SdlPlatform::open_display(int width, int height, const char* title) {
 
   SDL_ShowCursor(SDL_DISABLE);
   catch_signals();
+  signals_claimed_ = true;
   g_close_requested = false;
   pending_.clear();
   SDL_RaiseWindow(window_);
@@ -305,7 +306,8 @@ void SdlPlatform::close_display(const SurfaceView&) {
   // Lets the window's last events drain (they are dropped by its id) and the server see it go.
   pump_events();
   pending_.clear();
-  release_signals();
+  if (signals_claimed_) release_signals();
+  signals_claimed_ = false;
 }
 
 bool SdlPlatform::restore_display() {

@@ -72,7 +72,8 @@ class SdlPlatform : public Platform {
   SDL_Texture* texture_ = nullptr;
   std::uint32_t window_id_ = 0;
   bool windowed_ = false;
-  bool needs_repaint_ = false;  // the desktop uncovered the display window
+  bool signals_claimed_ = false;  // the open display holds a claim on the signals
+  bool needs_repaint_ = false;    // the desktop uncovered the display window
   std::vector<DisplayEvent> pending_;
   std::deque<SDL_Event> foreign_;
   std::unique_ptr<SdlWindows> windows_;  // made when the program opens its first window
