@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/platform.hpp"
 #include "spielkurs/runtime.hpp"
 #include "windows.hpp"
 
@@ -21,5 +22,12 @@ void end_program(int status) {
   std::fflush(nullptr);
   std::exit(status);
 }
+
+namespace {
+
+// Backends that learn of the user's ending outside message processing run it through here.
+const bool kEndingSet = (platform::set_ending(end_program), true);
+
+}  // namespace
 
 }  // namespace sk::lifecycle

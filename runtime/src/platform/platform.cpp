@@ -39,7 +39,8 @@ std::unique_ptr<Platform> choose() {
   for (const Backend& b : kBackends) {
     if (std::strcmp(b.name, wanted) == 0) return b.make();
   }
-  std::fprintf(stderr, "spielkurs: SPIELKURS_PLATFORM=%s is not a platform of this runtime (", wanted);
+  std::fprintf(stderr, "spielkurs: SPIELKURS_PLATFORM=%s is not a platform of this runtime (",
+               wanted);
   for (const Backend& b : kBackends) std::fprintf(stderr, " %s", b.name);
   std::fprintf(stderr, " ); using %s\n", kBackends[0].name);
   return kBackends[0].make();
@@ -47,13 +48,30 @@ std::unique_ptr<Platform> choose() {
 
 }  // namespace
 
+namespace {
+
+void (*g_ending)(int) = nullptr;
+
+}  // namespace
+
+void set_ending(void (*ending)(int status)) {
+  g_ending = ending;
+}
+
+void end_from_outside() {
+  if (g_ending != nullptr) g_ending(0);
+  std::exit(0);
+}
+
 Platform& current() {
   auto& p = slot();
   if (!p) p = choose();
   return *p;
 }
 
-void install(std::unique_ptr<Platform> p) { slot() = std::move(p); }
+void install(std::unique_ptr<Platform> p) {
+  slot() = std::move(p);
+}
 
 std::vector<std::string> available() {
   std::vector<std::string> names;

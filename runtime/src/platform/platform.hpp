@@ -35,7 +35,8 @@ class Platform {
   // Sets the display mode again after the surfaces were lost.
   virtual bool restore_display() = 0;
   // Called by every page flip with the visible picture (32-bit XRGB). When `flipped`, the
-  // picture is new: show it and wait for the display's refresh. Otherwise return at once.
+  // picture is new: show it and wait for the display's refresh. Otherwise there is nothing to
+  // show; a desktop backend may still wait a refresh while the display is in the background.
   virtual void present(const SurfaceView& visible, bool flipped) = 0;
   // Processes pending messages of the program's windows; appends what concerns the display.
   virtual void pump_messages(std::vector<DisplayEvent>& out) = 0;
@@ -57,6 +58,11 @@ class Platform {
   // Fault injection for tests: true when the named step is to fail.
   virtual bool should_fail(std::string_view /*step*/) { return false; }
 };
+
+// The runtime's ordinary ending (status 0), for a backend that learns outside message processing
+// that the user has ended the program, as by a signal. The runtime sets it with set_ending.
+[[noreturn]] void end_from_outside();
+void set_ending(void (*ending)(int status));
 
 // The platform the program runs on, chosen on first use by SPIELKURS_PLATFORM.
 Platform& current();

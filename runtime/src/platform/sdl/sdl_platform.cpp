@@ -1,6 +1,9 @@
 // The desktop platform on SDL2: full-screen display window, paced flip, keyboard, message boxes.
 #include "platform/sdl/sdl_platform.hpp"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "lifecycle.hpp"
 #include "platform/backends.hpp"
 #include "platform/sdl/cp1252.hpp"
 #include "platform/sdl/key_codes.hpp"
@@ -26,6 +28,29 @@ bool g_close_requested = false;
 int g_signal_claims = 0;
 constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_previous[std::size(kCaughtSignals)];
+
+// The X server went away (it was stopped, the session ended). Nothing can be given back to a
+// display that is gone, and Xlib's own answer, exit(), would run the ending against the dead
+// connection and wait there for ever: say so and leave at once.
+extern "C" int on_x_connection_lost(void*) {
+  static const char kMessage[] =
+      "spielkurs: the connection to the display was lost; the program ends.\n";
+  [[maybe_unused]] const ssize_t n = write(2, kMessage, sizeof kMessage - 1);
+  _exit(1);
+}
+
+// SDL loads libX11 itself; we reach the one it loaded instead of linking our own.
+void watch_x_connection() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) {
+    set(on_x_connection_lost);
+  }
+}
 
 extern "C" void on_signal(int sig) {
   if (g_signalled != 0) {
@@ -194,6 +219,7 @@ bool SdlPlatform::acquire_video() {
     }
     return false;
   }
+  watch_x_connection();
   return true;
 }
 
@@ -441,7 +467,7 @@ void SdlPlatform::pump_messages(std::vector<DisplayEvent>& out) {
 
 void SdlPlatform::end_if_signalled() {
   // Only the display claims the signals before a window does; the ending gives the screen back.
-  if (g_signalled != 0) lifecycle::end_program(0);
+  if (g_signalled != 0) end_from_outside();
 }
 
 bool SdlPlatform::init_keyboard() {
