@@ -233,16 +233,9 @@ TEST(SpriteSteer, AwayFromTheDisplayTheLastSnapshotKeepsMovingTheCopy) {
       shows(read_capture(frame_file(dir, 23)), lesson_picture(sprite, 110, 0), "back_frame23"));
 }
 
-// The line of the first statement in the lesson that contains `text`.
+// The line of the first statement in this lesson that contains `text`.
 int lesson_line(const std::string& text) {
-  const auto source = std::filesystem::path(SPIELKURS_LESSONS_DIR) / "sprite_steer/main.cpp";
-  std::ifstream in(source);
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    if (line.find(text) != std::string::npos) return n;
-  }
-  ADD_FAILURE() << "no \"" << text << "\" in " << source;
-  return 0;
+  return test::lesson_line("sprite_steer", text);
 }
 
 TEST(SpriteSteer, ContactWhileTheSurfacesAreLostStopsOnTheNullOutput) {

@@ -85,9 +85,7 @@ RunResult run_program(const std::string& name, const std::filesystem::path& work
   RunResult result;
   const auto script_path = workdir / "input.txt";
   const auto err_path = workdir / "stderr.txt";
-  {
-    std::ofstream(script_path) << script;
-  }
+  { std::ofstream(script_path) << script; }
   // The environment: ours without any SPIELKURS_ setting, then the headless platform and ours.
   // SPIELKURS_SIMD passes through, so the whole run can be repeated on the plain kernels.
   std::vector<std::string> env;
@@ -141,6 +139,17 @@ RunResult run_program(const std::string& name, const std::filesystem::path& work
     if (line.rfind("message box: ", 0) == 0) result.message_boxes.push_back(line);
   }
   return result;
+}
+
+int lesson_line(const std::string& lesson, const std::string& text) {
+  const auto source = std::filesystem::path(SPIELKURS_LESSONS_DIR) / lesson / "main.cpp";
+  std::ifstream in(source);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (line.find(text) != std::string::npos) return n;
+  }
+  ADD_FAILURE() << "no \"" << text << "\" in " << source;
+  return 0;
 }
 
 Surface read_capture(const std::filesystem::path& path) {

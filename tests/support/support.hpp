@@ -1,12 +1,12 @@
 // Test support: temporary folders, fixture images, running the real programs, comparing pictures.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "pixels/surface.hpp"
 
@@ -32,8 +32,8 @@ Surface solid(int w, int h, std::uint32_t value, PixelFormat format = PixelForma
 void write_bmp(const std::filesystem::path& path, const Surface& image);
 
 struct RunResult {
-  int status = -1;     // exit status, or 128 + signal
-  std::string err;     // everything written to standard error
+  int status = -1;                         // exit status, or 128 + signal
+  std::string err;                         // everything written to standard error
   std::vector<std::string> message_boxes;  // the headless platform's message-box lines
 };
 
@@ -42,11 +42,14 @@ struct RunResult {
 // `timeout_s` seconds, so a hang fails the test instead of stalling the suite.
 RunResult run_program(const std::string& name, const std::filesystem::path& workdir,
                       const std::string& script,
-                      const std::map<std::string, std::string>& settings = {},
-                      int timeout_s = 60);
+                      const std::map<std::string, std::string>& settings = {}, int timeout_s = 60);
 
 // The path of a program of the build.
 std::filesystem::path program_path(const std::string& name);
+
+// The number of the first line of demos/<lesson>/main.cpp that contains `text`, for matching
+// the debug checks' `<file>:<line>` reports; fails the test when there is none.
+int lesson_line(const std::string& lesson, const std::string& text);
 
 // Reads a captured PNG; fails the test when it cannot.
 Surface read_capture(const std::filesystem::path& path);

@@ -21,15 +21,6 @@ constexpr int kEscape = 1;
   std::exit(2);
 }
 
-bool parse_int(const std::string& s, int* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(s.c_str(), &end, 10);
-  if (*end != '\0' || v < -2147483647L - 1 || v > 2147483647L) return false;
-  *out = static_cast<int>(v);
-  return true;
-}
-
 std::set<int> parse_frame_list(const std::string& text) {
   std::set<int> frames;
   std::stringstream ss(text);
@@ -38,9 +29,9 @@ std::set<int> parse_frame_list(const std::string& text) {
     if (item.empty()) continue;
     const auto dash = item.find('-');
     int a = 0, b = 0;
-    const bool ok = dash == std::string::npos
-                        ? parse_int(item, &a) && (b = a, true)
-                        : parse_int(item.substr(0, dash), &a) && parse_int(item.substr(dash + 1), &b);
+    const bool ok = dash == std::string::npos ? parse_script_int(item, &a) && (b = a, true)
+                                              : parse_script_int(item.substr(0, dash), &a) &&
+                                                    parse_script_int(item.substr(dash + 1), &b);
     if (!ok || a < 1 || b < a || b - a > 10'000'000) {
       setting_error("SPIELKURS_CAPTURE_FRAMES: \"" + item + "\" is not a frame number or range");
     }
@@ -50,6 +41,15 @@ std::set<int> parse_frame_list(const std::string& text) {
 }
 
 }  // namespace
+
+bool parse_script_int(const std::string& s, int* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (*end != '\0' || v < -2147483647L - 1 || v > 2147483647L) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
 
 HeadlessConfig HeadlessConfig::from_environment() {
   HeadlessConfig c;
@@ -66,7 +66,7 @@ HeadlessConfig HeadlessConfig::from_environment() {
     c.capture_frames = parse_frame_list(frames);
   }
   if (const char* limit = std::getenv("SPIELKURS_SNAPSHOT_LIMIT"); limit && *limit) {
-    if (!parse_int(limit, &c.snapshot_limit) || c.snapshot_limit < 0) {
+    if (!parse_script_int(limit, &c.snapshot_limit) || c.snapshot_limit < 0) {
       setting_error(std::string("SPIELKURS_SNAPSHOT_LIMIT: \"") + limit +
                     "\" is not a number of snapshots");
     }
@@ -108,21 +108,25 @@ void HeadlessPlatform::parse_script() {
     if (w.empty()) continue;
     if (w[0] == "snapshot") {
       int n = 0, code = 0;
-      if (w.size() < 3 || !parse_int(w[1], &n) || n < 1) {
-        script_error(line, "expected \"snapshot <n> down|up <code>\" or \"snapshot <n> focus-lost|focus-back\"");
+      if (w.size() < 3 || !parse_script_int(w[1], &n) || n < 1) {
+        script_error(
+            line,
+            "expected \"snapshot <n> down|up <code>\" or \"snapshot <n> focus-lost|focus-back\"");
       }
-      if ((w[2] == "down" || w[2] == "up") && w.size() == 4 && parse_int(w[3], &code) &&
+      if ((w[2] == "down" || w[2] == "up") && w.size() == 4 && parse_script_int(w[3], &code) &&
           code >= 0 && code <= 255) {
         key_events_.emplace(n, KeyEvent{w[2] == "down" ? KeyEvent::Down : KeyEvent::Up, code});
       } else if ((w[2] == "focus-lost" || w[2] == "focus-back") && w.size() == 3) {
         key_events_.emplace(
             n, KeyEvent{w[2] == "focus-lost" ? KeyEvent::FocusLost : KeyEvent::FocusBack, 0});
       } else {
-        script_error(line, "a key event needs down|up and a key code 0-255, or focus-lost|focus-back");
+        script_error(line,
+                     "a key event needs down|up and a key code 0-255, or focus-lost|focus-back");
       }
     } else if (w[0] == "message") {
       int button = 0;
-      if (w.size() != 2 || !parse_int(w[1], &button)) script_error(line, "expected \"message <button>\"");
+      if (w.size() != 2 || !parse_script_int(w[1], &button))
+        script_error(line, "expected \"message <button>\"");
       message_answers_.push_back(button);
     } else if (w[0] == "event") {
       if (w.size() < 2) script_error(line, "expected \"event <kind> [args]\"");
@@ -137,7 +141,9 @@ bool HeadlessPlatform::should_fail(std::string_view step) {
   return config_.fail.count(std::string(step)) != 0;
 }
 
-bool HeadlessPlatform::init_video() { return !should_fail("init-sprite"); }
+bool HeadlessPlatform::init_video() {
+  return !should_fail("init-sprite");
+}
 
 bool HeadlessPlatform::open_display(int, int, const char*) {
   if (should_fail("open-display")) return false;
@@ -179,7 +185,9 @@ void HeadlessPlatform::pump_messages(std::vector<DisplayEvent>& out) {
   pending_.clear();
 }
 
-bool HeadlessPlatform::init_keyboard() { return !should_fail("init-keyboard"); }
+bool HeadlessPlatform::init_keyboard() {
+  return !should_fail("init-keyboard");
+}
 
 bool HeadlessPlatform::read_keyboard(std::uint8_t keys[256]) {
   const int n = ++snapshots_;

@@ -21,10 +21,13 @@ struct ScriptEvent {
   std::vector<std::string> args;
 };
 
+// A whole decimal number of 32 bits, as the script and the settings write them.
+bool parse_script_int(const std::string& s, int* out);
+
 struct HeadlessConfig {
-  std::string script;                 // the text of SPIELKURS_INPUT's file
-  std::string script_name = "input";  // for error messages
-  std::string capture_dir;            // empty: no capture
+  std::string script;                           // the text of SPIELKURS_INPUT's file
+  std::string script_name = "input";            // for error messages
+  std::string capture_dir;                      // empty: no capture
   std::optional<std::set<int>> capture_frames;  // unset: every frame
   int snapshot_limit = 10000;
   std::set<std::string> fail;  // named steps that fail

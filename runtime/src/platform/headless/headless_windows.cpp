@@ -15,15 +15,6 @@ namespace {
 
 constexpr int kVkTab = 9;
 
-bool to_int(const std::string& s, int* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(s.c_str(), &end, 10);
-  if (*end != '\0' || v < -2147483647L - 1 || v > 2147483647L) return false;
-  *out = static_cast<int>(v);
-  return true;
-}
-
 // The script's window events: the word, how many numbers follow, and the message it makes.
 struct Kind {
   const char* word;
@@ -79,7 +70,7 @@ HeadlessWindows::HeadlessWindows(HeadlessPlatform& platform) : platform_(platfor
     bool numbers = n == k->min_args || n == k->max_args;
     for (const std::string& a : e.args) {
       int v = 0;
-      numbers = numbers && to_int(a, &v);
+      numbers = numbers && parse_script_int(a, &v);
     }
     if (!numbers) {
       error("\"event " + e.kind + "\" takes " + std::to_string(k->min_args) +
@@ -149,7 +140,7 @@ WindowMessage HeadlessWindows::translate(const ScriptEvent& e, int number, Windo
   std::vector<int> a;
   for (const std::string& s : e.args) {
     int v = 0;
-    to_int(s, &v);
+    parse_script_int(s, &v);
     a.push_back(v);
   }
   const ClientSize now = client_size(w);
