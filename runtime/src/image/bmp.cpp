@@ -106,6 +106,13 @@ BmpResult decode_bmp(std::span<const std::uint8_t> f, PixelFormat display) {
     if (bits == 24) {
       if (display == PixelFormat::Bgr24) {
         std::memcpy(dst, src, static_cast<std::size_t>(width) * 3);
+      } else if (display == PixelFormat::Xrgb32) {
+        // The common case, a row at a time: blue, green, red bytes into one word, top byte zero.
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t* p = src + 3 * x;
+          const std::uint32_t word = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+          std::memcpy(dst + 4 * x, &word, 4);
+        }
       } else {
         for (int x = 0; x < width; ++x) put_pixel(v, x, y, convert_24(src + 3 * x, display));
       }
