@@ -58,7 +58,7 @@ BENCHMARK(BM_MemcpyFrame);
 // Copies of a w x w sprite at an odd position inside the frame; range(0) is w.
 void BM_MemcpyRows(benchmark::State& st) {
   const int w = static_cast<int>(st.range(0));
-  Surface src = scattered_sprite(w, w), dst(kW, kH, PixelFormat::Xrgb32);
+  Surface src = scattered_sprite(w, w == kW ? kH : w), dst(kW, kH, PixelFormat::Xrgb32);
   const int x = w == kW ? 0 : 101, y = w == kW ? 0 : 77;
   for (auto _ : st) {
     for (int r = 0; r < w && y + r < kH; ++r) {
