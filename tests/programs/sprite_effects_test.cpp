@@ -115,7 +115,10 @@ void run_lesson(LessonRun& run, const std::map<std::string, std::string>& extra 
   write_bmp(run.dir / "files/hgrund.bmp", background().surface());
   write_bmp(run.dir / "files/icon.bmp", icon().surface());
   std::string frames = "1";
-  for (int pass : kPasses) frames += "," + std::to_string(pass + 1);
+  for (int pass : kPasses) {
+    frames += ',';
+    frames += std::to_string(pass + 1);
+  }
   std::map<std::string, std::string> settings = {{"SPIELKURS_CAPTURE", (run.dir / "out").string()},
                                                  {"SPIELKURS_CAPTURE_FRAMES", frames}};
   settings.insert(extra.begin(), extra.end());
