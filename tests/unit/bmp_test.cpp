@@ -12,7 +12,7 @@ namespace sk {
 namespace {
 
 // Builds a BMP file field by field, so that each case can lie in exactly one place.
-struct BmpSpec {
+struct BmpFields {
   int width = 3, height = 2, bits = 24;
   std::uint32_t compression = 0;
   std::uint32_t header_size = 40;
@@ -22,7 +22,7 @@ struct BmpSpec {
   bool signature = true;
 };
 
-std::vector<std::uint8_t> make_bmp(const BmpSpec& s) {
+std::vector<std::uint8_t> make_bmp(const BmpFields& s) {
   const std::uint32_t offset =
       s.offset < 0 ? 14 + s.header_size : static_cast<std::uint32_t>(s.offset);
   const std::int64_t rows =
@@ -66,7 +66,7 @@ std::vector<std::uint8_t> make_bmp(const BmpSpec& s) {
 
 struct HostileCase {
   const char* name;
-  BmpSpec spec;
+  BmpFields fields;
   const char* refusal;  // part of the reason; nullptr: loads
   int want_w = 0, want_h = 0;
 };
@@ -131,7 +131,7 @@ TEST(Bmp, HostileAndUnusualFiles) {
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto file = make_bmp(c.spec);
+    const auto file = make_bmp(c.fields);
     const BmpResult r = decode_bmp(file, PixelFormat::Xrgb32);
     if (c.refusal) {
       EXPECT_FALSE(r.image.has_value());
