@@ -7,6 +7,7 @@
 #include "frame.hpp"
 #include "pixels/kernels.hpp"
 #include "platform/headless/headless.hpp"
+#include "runtime_fixture.hpp"
 #include "spielkurs/runtime.hpp"
 #include "support.hpp"
 
@@ -283,32 +284,15 @@ class FlakyBufferPlatform : public platform::HeadlessPlatform {
   bool fail_buffer = false;
 };
 
-class EffectsSection : public ::testing::Test {
+class EffectsSection : public test::RuntimeFixture<FlakyBufferPlatform> {
  protected:
   FlakyBufferPlatform& start(int depth = 32, const std::string& script = "") {
-    platform::HeadlessConfig config;
-    config.script = script;
-    auto p = std::make_unique<FlakyBufferPlatform>(config);
-    FlakyBufferPlatform& ref = *p;
-    platform::install(std::move(p));
-    std::filesystem::current_path(dir_.path());
-    EXPECT_NE(InitSprite(), 0);
-    EXPECT_EQ(InitKeyboard(), 1);
-    EXPECT_EQ(OpenDisplay(800, 600, depth, "Vollbild"), 1);
-    return ref;
-  }
-  void TearDown() override {
-    CloseDisplay();
-    CloseKeyboard();
-    std::filesystem::current_path(old_);
+    return start_runtime(script, depth);
   }
   static std::uint32_t back(int x, int y) { return get_pixel(display::back_buffer(), x, y); }
   static std::uint32_t buffer(int x, int y) {
     return get_pixel(display::state().effects->view(), x, y);
   }
-
-  test::TempDir dir_;
-  std::filesystem::path old_ = std::filesystem::current_path();
 };
 
 TEST_F(EffectsSection, BufferIsMadeOnceNeverClearedAndCopiedWholeAtTheEnd) {

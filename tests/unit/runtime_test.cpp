@@ -1,42 +1,29 @@
 // The runtime's display, sprite and keyboard operations in-process, on the headless platform.
+#include "spielkurs/runtime.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "display.hpp"
 #include "platform/headless/headless.hpp"
-#include "spielkurs/runtime.hpp"
+#include "runtime_fixture.hpp"
 #include "sprites.hpp"
 #include "support.hpp"
 
 namespace sk {
 namespace {
 
-class RuntimeTest : public ::testing::Test {
+class RuntimeTest : public test::RuntimeFixture<> {
  protected:
   // A fresh headless platform with `script`, the working directory our temporary folder.
   platform::HeadlessPlatform& start(const std::string& script = "", int depth = 32) {
-    platform::HeadlessConfig config;
-    config.script = script;
-    auto p = std::make_unique<platform::HeadlessPlatform>(config);
-    platform::HeadlessPlatform& ref = *p;
-    platform::install(std::move(p));
-    std::filesystem::current_path(dir_.path());
-    EXPECT_NE(InitSprite(), 0);
-    EXPECT_EQ(InitKeyboard(), 1);
-    EXPECT_EQ(OpenDisplay(800, 600, depth, "Vollbild"), 1);
-    return ref;
-  }
-  void TearDown() override {
-    CloseDisplay();
-    CloseKeyboard();
-    std::filesystem::current_path(old_);
+    return start_runtime(script, depth);
   }
   std::uint32_t back_pixel(int x, int y) { return get_pixel(display::back_buffer(), x, y); }
-  std::uint32_t visible_pixel(int x, int y) { return get_pixel(display::state().front.view(), x, y); }
-
-  test::TempDir dir_;
-  std::filesystem::path old_ = std::filesystem::current_path();
+  std::uint32_t visible_pixel(int x, int y) {
+    return get_pixel(display::state().front.view(), x, y);
+  }
 };
 
 TEST_F(RuntimeTest, SpriteTableGrowsToNumberPlusFifty) {
@@ -79,8 +66,8 @@ TEST_F(RuntimeTest, OpenDisplayRefusesWhatItCannotServe) {
   start();
   test::write_bmp(dir_ / "files/a.bmp", test::solid(4, 4, 0x112233));
   ASSERT_EQ(LoadSpriteFile(0, "files/a.bmp", 0), 1);
-  EXPECT_EQ(OpenDisplay(800, 600, 8, "Vollbild"), 0);   // palettes are not offered
-  EXPECT_EQ(sprites::find(0), nullptr);                  // undone like CloseDisplay
+  EXPECT_EQ(OpenDisplay(800, 600, 8, "Vollbild"), 0);  // palettes are not offered
+  EXPECT_EQ(sprites::find(0), nullptr);                // undone like CloseDisplay
   EXPECT_EQ(OpenDisplay(0, 600, 32, "Vollbild"), 0);
   EXPECT_EQ(OpenDisplay(65536 + 800, 600, 32, "Vollbild"), 1);  // taken as signed 16 bits
   EXPECT_EQ(display::state().width, 800);
@@ -120,14 +107,16 @@ TEST_F(RuntimeTest, KeyboardAnswers128AndKeepsTheSnapshotWhileAway) {
 
 TEST_F(RuntimeTest, RecoveryReloadsModeZeroSpritesInSlotOrder) {
   start("snapshot 1 focus-lost\nsnapshot 2 focus-back\n");
-  for (const char* name : {"a", "b", "c"}) test::write_bmp(dir_ / ("files/" + std::string(name) + ".bmp"), test::solid(2, 2, 0x010101));
+  for (const char* name : {"a", "b", "c"})
+    test::write_bmp(dir_ / ("files/" + std::string(name) + ".bmp"), test::solid(2, 2, 0x010101));
   ASSERT_EQ(LoadSpriteFile(7, "files/a.bmp", 0), 1);
   ASSERT_EQ(LoadSpriteFile(1, "files/b.bmp", 1), 1);
   ASSERT_EQ(LoadSpriteFile(3, "files/c.bmp", 0), 1);
   ExamineKeyboard();
   PresentFrame();  // away
   // Meanwhile the files change: the mode-0 sprites come back new, the mode-1 one stays.
-  for (const char* name : {"a", "b", "c"}) test::write_bmp(dir_ / ("files/" + std::string(name) + ".bmp"), test::solid(2, 2, 0x020202));
+  for (const char* name : {"a", "b", "c"})
+    test::write_bmp(dir_ / ("files/" + std::string(name) + ".bmp"), test::solid(2, 2, 0x020202));
   ExamineKeyboard();
   PresentFrame();  // back and recovered
   EXPECT_EQ(get_pixel(sprites::find(7)->pixels.view(), 0, 0), 0x020202u);
@@ -167,10 +156,13 @@ TEST_F(RuntimeDeathTest, ChecksStopTheProgramWithTheCallersLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   start();
   const int line = __LINE__ + 1;
-  EXPECT_EXIT(DrawSpriteKeyed(5, 0, 0), ::testing::ExitedWithCode(1),
-              "tests/unit/runtime_test.cpp:" + std::to_string(line) + ": #Sprite object not initialized.");
-  EXPECT_EXIT(DrawSprite(10001, 0, 0), ::testing::ExitedWithCode(1), "Sprite number 10001 is out of range");
-  EXPECT_EXIT(DrawSprite(-1, 0, 0), ::testing::ExitedWithCode(1), "Sprite number -1 is out of range");
+  EXPECT_EXIT(
+      DrawSpriteKeyed(5, 0, 0), ::testing::ExitedWithCode(1),
+      "tests/unit/runtime_test.cpp:" + std::to_string(line) + ": #Sprite object not initialized.");
+  EXPECT_EXIT(DrawSprite(10001, 0, 0), ::testing::ExitedWithCode(1),
+              "Sprite number 10001 is out of range");
+  EXPECT_EXIT(DrawSprite(-1, 0, 0), ::testing::ExitedWithCode(1),
+              "Sprite number -1 is out of range");
   EXPECT_EXIT(LoadSpriteFile(0, "files\\missing.bmp", 0), ::testing::ExitedWithCode(1),
               "Sprite filename not found !");
   EXPECT_EXIT(KeyboardPushed(256), ::testing::ExitedWithCode(1), "Key code 256 is out of range");
