@@ -602,9 +602,9 @@ int main(int argc, char** argv) {
   write_course_images(g_files);
   const auto old_dir = std::filesystem::current_path();
   std::filesystem::current_path(g_files);
-  sk::platform::HeadlessConfig config;
+  sk::platform::headless::Config config;
   config.snapshot_limit = INT_MAX;
-  sk::platform::install(std::make_unique<sk::platform::HeadlessPlatform>(config));
+  sk::platform::install(std::make_unique<sk::platform::headless::HeadlessPlatform>(config));
   if (InitSprite() == 0 || InitKeyboard() == 0 || OpenDisplay(kW, kH, 32, "Vollbild") == 0) {
     std::fprintf(stderr, "compare_bench: the headless runtime did not start\n");
     return 1;

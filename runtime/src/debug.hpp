@@ -16,6 +16,8 @@ inline void check(bool ok, const char* message, const std::source_location& loc)
 
 // Sprite numbers go from 0 to 10000.
 void check_sprite_number(int number, const std::source_location& loc);
+// An operation that needs the display open.
+void check_display_open(const char* operation, const std::source_location& loc);
 
 constexpr const char* kSpriteNotInitialised = "#Sprite object not initialized.";
 constexpr const char* kSpriteFileNotFound = "Sprite filename not found !";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/font.hpp"
+#include "raster/font.hpp"
 #include "support.hpp"
 
 namespace sk::test {
@@ -44,8 +44,8 @@ Surface lesson_picture(const Surface& sprite, int x, int y) {
   if (touch) {
     const std::string word = "KOLLISION";
     for (int i = 0; i < static_cast<int>(word.size()); ++i) {
-      const std::uint8_t* rows = draw::glyph_rows(static_cast<unsigned char>(word[i]));
-      for (int r = 0; r < draw::kFontHeight; ++r) {
+      const std::uint8_t* rows = raster::glyph_rows(static_cast<unsigned char>(word[i]));
+      for (int r = 0; r < raster::kFontHeight; ++r) {
         for (int c = 0; c < 8; ++c) at(i * 8 + c, r) = (rows[r] >> (7 - c)) & 1 ? 0u : 0xFFFFFFu;
       }
     }

@@ -1,15 +1,16 @@
 // 2D drawing on the screen in-process: outputs and their checks, the open drawing, text and shapes.
-#include "drawing.hpp"
+#include "state/drawing.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "display.hpp"
+#include "conductor.hpp"
 #include "platform/headless/headless.hpp"
 #include "spielkurs/runtime.hpp"
+#include "state/display.hpp"
+#include "state/windows.hpp"
 #include "support.hpp"
-#include "windows.hpp"
 
 namespace sk {
 namespace {
@@ -25,9 +26,9 @@ constexpr const char* kLetterK[16] = {
 class DrawingTest : public ::testing::Test {
  protected:
   void start(const std::string& script = "", int depth = 32) {
-    platform::HeadlessConfig config;
+    platform::headless::Config config;
     config.script = script;
-    platform::install(std::make_unique<platform::HeadlessPlatform>(config));
+    platform::install(std::make_unique<platform::headless::HeadlessPlatform>(config));
     ASSERT_NE(InitSprite(), 0);
     ASSERT_EQ(InitKeyboard(), 1);
     ASSERT_EQ(OpenDisplay(800, 600, depth, "Vollbild"), 1);
@@ -192,7 +193,7 @@ TEST_F(DrawingTest, AWindowOutputDrawsIntoTheClientArea) {
   OpenAppWindow(0, 200, 200, 400, 400, 0xB0000, "PRIMITIVE OBJEKTE");
   EXPECT_EQ(drawing::open_kind(), drawing::Kind::None);
   EXPECT_NE(BeginDrawing(ScreenOutput()), 0);
-  windows::close_all();
+  conductor::close_windows();
 }
 
 using DrawingDeathTest = DrawingTest;

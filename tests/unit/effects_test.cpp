@@ -2,13 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 
-#include "display.hpp"
 #include "frame.hpp"
 #include "pixels/kernels.hpp"
 #include "platform/headless/headless.hpp"
 #include "runtime_fixture.hpp"
+#include "settings.hpp"
 #include "spielkurs/runtime.hpp"
+#include "state/display.hpp"
 #include "support.hpp"
 
 namespace sk {
@@ -275,19 +277,18 @@ TEST(SpriteEffectsPasses, TransparentWertWrapsAroundAndTheFadeInStartsAgain) {
 }
 
 // The effects section in-process: the buffer, the drawing surface, a failed creation.
-class FlakyBufferPlatform : public platform::HeadlessPlatform {
- public:
-  using HeadlessPlatform::HeadlessPlatform;
-  bool should_fail(std::string_view step) override {
-    return (step == "effects-buffer" && fail_buffer) || HeadlessPlatform::should_fail(step);
-  }
-  bool fail_buffer = false;
-};
-
-class EffectsSection : public test::RuntimeFixture<FlakyBufferPlatform> {
+class EffectsSection : public test::RuntimeFixture<> {
  protected:
-  FlakyBufferPlatform& start(int depth = 32, const std::string& script = "") {
+  platform::headless::HeadlessPlatform& start(int depth = 32, const std::string& script = "") {
     return start_runtime(script, depth);
+  }
+  // Makes every creation of the effects buffer fail, or not.
+  static void fail_buffer(bool fail) {
+    settings::set_faults(fail ? std::set<std::string>{"effects-buffer"} : std::set<std::string>{});
+  }
+  void TearDown() override {
+    fail_buffer(false);
+    RuntimeFixture::TearDown();
   }
   static std::uint32_t back(int x, int y) { return get_pixel(display::back_buffer(), x, y); }
   static std::uint32_t buffer(int x, int y) {
@@ -328,8 +329,8 @@ TEST_F(EffectsSection, BufferIsMadeOnceNeverClearedAndCopiedWholeAtTheEnd) {
 }
 
 TEST_F(EffectsSection, FailedCreationLeavesTheBackBufferAndTheNextCallTriesAgain) {
-  FlakyBufferPlatform& p = start();
-  p.fail_buffer = true;
+  start();
+  fail_buffer(true);
   ClearDisplay(0, 0, 255);
   EXPECT_EQ(BeginEffects(), 0);
   EXPECT_FALSE(display::state().effects.has_value());
@@ -340,7 +341,7 @@ TEST_F(EffectsSection, FailedCreationLeavesTheBackBufferAndTheNextCallTriesAgain
   EXPECT_EQ(back(0, 0), rgb32(255, 0, 255));
   EXPECT_EQ(back(5, 5), rgb32(0, 0, 255));
 
-  p.fail_buffer = false;
+  fail_buffer(false);
   EXPECT_EQ(BeginEffects(), 1);
   EXPECT_TRUE(display::state().effects.has_value());
   EXPECT_EQ(display::drawing_surface().pixels, display::state().effects->data());

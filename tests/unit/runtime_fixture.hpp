@@ -16,11 +16,11 @@ namespace sk::test {
 // Each test starts the sprite system, the keyboard and an 800 x 600 display of `depth` bits on a
 // new `Platform` (a HeadlessPlatform or a test's own kind of one) with the input `script`, in a
 // temporary working folder; the display and keyboard are given back when the test ends.
-template <typename Platform = platform::HeadlessPlatform>
+template <typename Platform = platform::headless::HeadlessPlatform>
 class RuntimeFixture : public ::testing::Test {
  protected:
   Platform& start_runtime(const std::string& script, int depth) {
-    platform::HeadlessConfig config;
+    platform::headless::Config config;
     config.script = script;
     auto p = std::make_unique<Platform>(config);
     Platform& ref = *p;

@@ -5,10 +5,10 @@
 
 #include <fstream>
 
-#include "display.hpp"
 #include "platform/headless/headless.hpp"
 #include "runtime_fixture.hpp"
-#include "sprites.hpp"
+#include "state/display.hpp"
+#include "state/sprites.hpp"
 #include "support.hpp"
 
 namespace sk {
@@ -17,7 +17,7 @@ namespace {
 class RuntimeTest : public test::RuntimeFixture<> {
  protected:
   // A fresh headless platform with `script`, the working directory our temporary folder.
-  platform::HeadlessPlatform& start(const std::string& script = "", int depth = 32) {
+  platform::headless::HeadlessPlatform& start(const std::string& script = "", int depth = 32) {
     return start_runtime(script, depth);
   }
   std::uint32_t back_pixel(int x, int y) { return get_pixel(display::back_buffer(), x, y); }
@@ -122,7 +122,7 @@ TEST_F(RuntimeTest, RecoveryReloadsModeZeroSpritesInSlotOrder) {
   EXPECT_EQ(get_pixel(sprites::find(7)->pixels.view(), 0, 0), 0x020202u);
   EXPECT_EQ(get_pixel(sprites::find(3)->pixels.view(), 0, 0), 0x020202u);
   EXPECT_EQ(get_pixel(sprites::find(1)->pixels.view(), 0, 0), 0x010101u);
-  EXPECT_EQ(sprites::reload_after_loss(), (std::vector<int>{3, 7}));
+  EXPECT_EQ(sprites::reload_after_loss(display::state().format), (std::vector<int>{3, 7}));
 }
 
 TEST_F(RuntimeTest, NothingIsDrawnWhileInactive) {

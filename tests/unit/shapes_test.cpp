@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "draw/draw.hpp"
+#include "raster/raster.hpp"
 #include "support.hpp"
 
-namespace sk::draw {
+namespace sk::raster {
 namespace {
 
 constexpr std::uint32_t kInk = 0xABCDEF;
@@ -167,4 +167,4 @@ TEST(DrawText, OpaqueBoxClippedAndTransparentText) {
 }
 
 }  // namespace
-}  // namespace sk::draw
+}  // namespace sk::raster

@@ -13,7 +13,8 @@ namespace {
 class SpritesTouchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::install(std::make_unique<platform::HeadlessPlatform>(platform::HeadlessConfig{}));
+    platform::install(
+        std::make_unique<platform::headless::HeadlessPlatform>(platform::headless::Config{}));
     std::filesystem::current_path(dir_.path());
     ASSERT_NE(InitSprite(), 0);
     ASSERT_EQ(OpenDisplay(800, 600, 32, "Vollbild"), 1);

@@ -1,5 +1,5 @@
 // The windows and their event queue in-process, on the headless platform, and shapes drawn on them.
-#include "windows.hpp"
+#include "state/windows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "conductor.hpp"
 #include "pixels/kernels.hpp"
 #include "platform/headless/headless.hpp"
+#include "settings.hpp"
 #include "spielkurs/runtime.hpp"
 #include "support.hpp"
 
@@ -23,22 +25,24 @@ constexpr std::uint32_t kGreen = 0x00FF00;
 class WindowsTest : public ::testing::Test {
  protected:
   // A fresh headless platform with `script`, and window 0 opened as the lesson opens it.
-  platform::HeadlessPlatform& start(const std::string& script, std::set<std::string> fail = {}) {
-    platform::HeadlessConfig config;
+  platform::headless::HeadlessPlatform& start(const std::string& script,
+                                              std::set<std::string> fail = {}) {
+    platform::headless::Config config;
     config.script = script;
-    config.fail = std::move(fail);
-    auto p = std::make_unique<platform::HeadlessPlatform>(config);
-    platform::HeadlessPlatform& ref = *p;
+    settings::set_faults(std::move(fail));
+    auto p = std::make_unique<platform::headless::HeadlessPlatform>(config);
+    platform::headless::HeadlessPlatform& ref = *p;
     platform::install(std::move(p));
     handle_ = OpenAppWindow(0, 200, 200, 400, 400, 0xB0000, "PRIMITIVE OBJEKTE");
     return ref;
   }
   void TearDown() override {
     EndDrawing();
-    windows::close_all();
+    conductor::close_windows();
+    settings::set_faults({});
   }
-  platform::HeadlessWindows& system() {
-    return static_cast<platform::HeadlessWindows&>(*platform::current().windows());
+  platform::headless::HeadlessPlatform& system() {
+    return static_cast<platform::headless::HeadlessPlatform&>(platform::current());
   }
   SurfaceView client() { return windows::client_area(0); }
   std::uint32_t pixel(int x, int y) { return get_pixel(client(), x, y) & 0xFFFFFF; }
@@ -194,7 +198,7 @@ TEST_F(WindowsTest, TheSameNumberIsClosedFirstAndTheLastOpenedIsCurrent) {
   EXPECT_NE(OpenAppWindow(4999, 0, 0, 100, 100, 0, "drei"), 0);
   EXPECT_EQ(windows::current(), 4999);
   EXPECT_NE(system().find(0), nullptr);
-  windows::close_all();
+  conductor::close_windows();
   EXPECT_EQ(system().find(0), nullptr);
   EXPECT_EQ(windows::current(), -1);
 }
@@ -230,9 +234,10 @@ TEST_F(WindowsTest, ABadWindowEventStopsTheRunBeforeItStarts) {
   };
   for (const auto& [script, message] : cases) {
     SCOPED_TRACE(script);
-    platform::HeadlessConfig config;
+    platform::headless::Config config;
     config.script = script;
-    EXPECT_EXIT(platform::HeadlessPlatform{config}, ::testing::ExitedWithCode(2), message);
+    EXPECT_EXIT(platform::headless::HeadlessPlatform{config}, ::testing::ExitedWithCode(2),
+                message);
   }
 }
 

@@ -1,24 +1,139 @@
-// The platform interface: what the runtime needs from a desktop, a browser or a test script.
+// The platform contract: what a desktop, a browser or a test script does for the runtime.
+//
+// A backend shows pictures, windows and message boxes, and reports plain events: a key went down
+// at this place of the keyboard, the display lost the focus, a window was maximised to this size.
+// Every rule the course depends on is the runtime's: the key state and what a focus change does
+// to it, the keyboard codes, window message numbers, the Tab shortcut, what minimising and
+// maximising do, which parts are erased, the buttons of a message box, the window frame. A new
+// backend is one folder and one line in the list of backends (platform/backends.cpp).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "pixels/surface.hpp"
 
 namespace sk::platform {
 
-// What the display window's message processing reports to the runtime.
-enum class DisplayEvent : std::uint8_t {
-  Activated,    // the display window became the active window
-  Deactivated,  // the user switched to another program
-  Quit,         // the user ended the program from outside (close request, signal)
+// A key by its place on the keyboard, numbered as SDL numbers its scancodes: the USB HID usage
+// for every key of the standard keyboard (which the browser's KeyboardEvent.code names too), and
+// SDL's own numbers from 257 on for media keys. So a German layout reports the same keys as a US
+// one. Values from kByCode on name a key by its keyboard code (kByCode + code), the way the input
+// script names keys.
+struct Key {
+  static constexpr std::uint16_t kByCode = 0x400;
+  std::uint16_t id = 0;  // 0: a key nobody knows
+
+  static constexpr Key scancode(int place) { return Key{static_cast<std::uint16_t>(place)}; }
+  static constexpr Key code(int keyboard_code) {
+    return Key{static_cast<std::uint16_t>(kByCode + (keyboard_code & 0xFF))};
+  }
+  bool operator==(const Key&) const = default;
 };
 
-class WindowSystem;
+// Where an event happened: the display window, one of the program's windows (0 to 4999), or no
+// window of the program at all.
+constexpr int kDisplayWindow = -2;
+constexpr int kNoWindow = -1;
+
+enum class EventKind : std::uint8_t {
+  KeyDown,       // `key` went down (again, when held: the keyboard's repeat); `alt` held with it
+  KeyUp,         // `key` went up
+  Char,          // the key down before it typed the character `ch` (a Unicode code point)
+  FocusGained,   // `window` became the active window
+  FocusLost,     // `window` stopped being the active window
+  Quit,          // the user ended the program from outside (a signal, the session's quit)
+  CloseRequest,  // the user asked to close `window` (its close button, Alt+F4)
+  Exposed,       // the part (x, y, width, height) of the client area must be painted again
+  Moved,         // the window's outer corner is now at (x, y)
+  Resized,       // the client area is now width x height
+  Minimised,     // minimised to the task bar
+  Maximised,     // maximised; the client area is now width x height
+  Restored,      // shown again from minimised or maximised; width x height when known, else 0
+  Shown,         // the window was shown or hidden
+  Hidden,
+  MouseMove,    // the mouse moved to (x, y) of the client area
+  MouseButton,  // button `button` (0 left, 1 middle, 2 right, 3 and up the others) `down` or up
+  MouseWheel,
+  MouseEnter,
+  MouseLeave,
+  Other,  // any other message of the program's queue (with kNoWindow: one that goes to no window)
+};
+
+struct Event {
+  EventKind kind = EventKind::Other;
+  int window = kDisplayWindow;
+  Key key;
+  bool alt = false;
+  char32_t ch = 0;
+  int button = 0;
+  bool down = false;
+  int x = 0, y = 0, width = 0, height = 0;
+
+  static Event of(EventKind kind, int window) {
+    Event e;
+    e.kind = kind;
+    e.window = window;
+    return e;
+  }
+};
+
+// When the runtime asks for the events that are waiting: while it processes the program's
+// messages (the page flip, opening the display) or right before it takes a keyboard snapshot.
+enum class Poll : std::uint8_t { Messages, Keyboard };
+
+// What became of a picture handed to present().
+enum class Presented : std::uint8_t {
+  Shown,  // the display is in front (the picture, if it was new, is on it)
+  Away,   // the display is not in front: nothing was shown
+  Quit,   // the user ended the program from outside
+};
+
+// A modal message box, its texts already in UTF-8 and its buttons chosen by the runtime.
+struct BoxButton {
+  std::string label;
+  int id = 0;              // what show_message answers when it is pressed
+  bool on_return = false;  // pressed by Enter
+  bool on_escape = false;  // pressed by Escape
+};
+enum class BoxIcon : std::uint8_t { None, Error, Warning, Information };
+struct MessageBox {
+  std::string title;
+  std::string text;
+  int flags = 0;  // the style bits as the program gave them (a log of boxes may show them)
+  BoxIcon icon = BoxIcon::None;
+  std::vector<BoxButton> buttons;  // left to right
+};
+// show_message's answers besides a button's id.
+constexpr int kBoxClosed = -1;    // closed by the close button of its title bar
+constexpr int kBoxNotShown = -2;  // no box could be shown at all
+
+struct ClientSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const ClientSize&) const = default;
+};
+
+// The frame the runtime's windows have where no window manager draws one (the browser, a test
+// script): the client area is the outer size less these.
+struct WindowFrame {
+  int side = 0, top = 0, bottom = 0;
+};
+
+// What OpenAppWindow asks for.
+struct WindowRequest {
+  int x = 0, y = 0, width = 0,
+      height = 0;           // the outer place and size, frame and title bar included
+  WindowFrame frame;        // for a backend that draws the frame itself
+  ClientSize client;        // the client area that frame leaves
+  std::string title;        // UTF-8
+  std::uint32_t style = 0;  // the program's style bits as given, with WS_VISIBLE added
+  bool can_minimise = false, can_maximise = false;
+  bool can_resize = false;  // the frame can be dragged to another size
+};
 
 class Platform {
  public:
@@ -26,49 +141,48 @@ class Platform {
   virtual const char* name() const = 0;
 
   // The video system behind the display; false when no display can be had at all.
-  virtual bool init_video() = 0;
+  virtual bool open_video() = 0;
   virtual void close_video() {}
+  // The keyboard device; false when it cannot be had.
+  virtual bool open_keyboard() { return true; }
+  virtual void close_keyboard() {}
 
-  // The display window: `width` x `height`, shown full screen (or as the backend chooses).
-  virtual bool open_display(int width, int height, const char* title) = 0;
+  // The display window, `width` x `height`, shown full screen (or as the backend chooses).
+  virtual bool open_display(int width, int height, const std::string& title) = 0;
   virtual void close_display(const SurfaceView& last_visible) = 0;
-  // Sets the display mode again after the surfaces were lost.
-  virtual bool restore_display() = 0;
-  // Called by every page flip with the visible picture (32-bit XRGB). When `flipped`, the
-  // picture is new: show it and wait for the display's refresh. Otherwise there is nothing to
-  // show; a desktop backend may still wait a refresh while the display is in the background.
-  virtual void present(const SurfaceView& visible, bool flipped) = 0;
-  // Processes pending messages of the program's windows; appends what concerns the display.
-  virtual void pump_messages(std::vector<DisplayEvent>& out) = 0;
+  // Shows the display again after the user came back to it (the mode set again).
+  virtual void restore_display() {}
+  // Called by every page flip with the visible picture (32-bit XRGB); `fresh` when the picture
+  // is new: show it and wait for the display's refresh. Otherwise there is nothing new to show,
+  // and a backend whose display is in the background may wait a refresh rather than spin.
+  virtual Presented present(const SurfaceView& visible, bool fresh) = 0;
 
-  // The keyboard: false when the device cannot be had.
-  virtual bool init_keyboard() = 0;
-  virtual void close_keyboard() = 0;
-  // Binds the keyboard to the display window (exclusive, foreground).
-  virtual void bind_keyboard() = 0;
-  // Reads 256 key bytes (bit 7 set: down); false while the display is not in the foreground.
-  virtual bool read_keyboard(std::uint8_t keys[256]) = 0;
+  // Appends the events that are waiting, without waiting for any.
+  virtual void poll_events(std::vector<Event>& out, Poll why) = 0;
+  // Blocks, without using the processor, until the next event of the program's windows (or of
+  // anything else the program hears of: the display, a quit) and returns it.
+  virtual Event wait_event() { return Event::of(EventKind::Quit, kNoWindow); }
+  // Puts `e` into the program's queue, as a window system does with the repaint of a window shown
+  // again; wait_event gives posted events before any other, in the order they were posted.
+  virtual void post_event(const Event& /*e*/) {}
 
-  // A modal message box; the button pressed (1 = OK), or 0 when none could be shown.
-  virtual int show_message(const char* title, const char* text, int flags) = 0;
+  // Shows a modal message box and waits; a button's id, kBoxClosed or kBoxNotShown.
+  virtual int show_message(const MessageBox& box) = 0;
 
-  // The program's desktop windows; nullptr on a platform without them.
-  virtual WindowSystem* windows() { return nullptr; }
-
-  // Fault injection for tests: true when the named step is to fail.
-  virtual bool should_fail(std::string_view /*step*/) { return false; }
+  // The program's desktop windows. open_window gives the client size the window got, or nothing.
+  virtual std::optional<ClientSize> open_window(int /*number*/, const WindowRequest& /*request*/) {
+    return std::nullopt;
+  }
+  virtual void close_window(int /*number*/) {}
+  // Shows `client` (32-bit XRGB, the window's client size) as window `number`'s client area.
+  virtual void show_window(int /*number*/, const SurfaceView& /*client*/) {}
 };
-
-// The runtime's ordinary ending (status 0), for a backend that learns outside message processing
-// that the user has ended the program, as by a signal. The runtime sets it with set_ending.
-[[noreturn]] void end_from_outside();
-void set_ending(void (*ending)(int status));
 
 // The platform the program runs on, chosen on first use by SPIELKURS_PLATFORM.
 Platform& current();
 // Replaces the platform (in-process tests); the old one is destroyed.
 void install(std::unique_ptr<Platform> p);
-// The names of the backends built into this runtime.
+// The names of the backends built into this runtime, the default first.
 std::vector<std::string> available();
 
 }  // namespace sk::platform

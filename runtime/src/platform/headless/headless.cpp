@@ -1,152 +1,129 @@
 // The headless platform: deterministic, no clocks and no sleeps; every step follows the script.
 #include "platform/headless/headless.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "image/png.hpp"
-#include "platform/backends.hpp"
+#include "platform/keys.hpp"
+#include "settings.hpp"
 
-namespace sk::platform {
+namespace sk::platform::headless {
 
 namespace {
 
 constexpr int kEscape = 1;
 
-[[noreturn]] void setting_error(const std::string& what) {
-  std::fprintf(stderr, "spielkurs: %s\n", what.c_str());
-  std::exit(2);
+// The input script's file: a regular file of reasonable size, read whole.
+std::string read_script(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    settings::refuse("SPIELKURS_INPUT: cannot read " + path + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(st.st_mode)) settings::refuse("SPIELKURS_INPUT: " + path + " is not a regular file");
+  if (static_cast<std::uintmax_t>(st.st_size) > Config::kLargestScript) {
+    settings::refuse("SPIELKURS_INPUT: " + path + " is larger than " +
+                     std::to_string(Config::kLargestScript >> 20) + " MiB");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) settings::refuse("SPIELKURS_INPUT: cannot read " + path);
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
 }
 
-std::set<int> parse_frame_list(const std::string& text) {
-  std::set<int> frames;
-  std::stringstream ss(text);
-  std::string item;
-  while (std::getline(ss, item, ',')) {
-    if (item.empty()) continue;
-    const auto dash = item.find('-');
-    int a = 0, b = 0;
-    const bool ok = dash == std::string::npos ? parse_script_int(item, &a) && (b = a, true)
-                                              : parse_script_int(item.substr(0, dash), &a) &&
-                                                    parse_script_int(item.substr(dash + 1), &b);
-    if (!ok || a < 1 || b < a || b - a > 10'000'000) {
-      setting_error("SPIELKURS_CAPTURE_FRAMES: \"" + item + "\" is not a frame number or range");
-    }
-    for (int f = a; f <= b; ++f) frames.insert(f);
-  }
-  return frames;
+Event display_event(EventKind kind, Key key = {}) {
+  Event e;
+  e.kind = kind;
+  e.window = kDisplayWindow;
+  e.key = key;
+  return e;
 }
 
 }  // namespace
 
-bool parse_script_int(const std::string& s, int* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(s.c_str(), &end, 10);
-  if (*end != '\0' || v < -2147483647L - 1 || v > 2147483647L) return false;
-  *out = static_cast<int>(v);
-  return true;
+FrameList FrameList::parse(const std::string& text) {
+  FrameList list;
+  long long total = 0;
+  std::stringstream ss(text);
+  for (std::string item; std::getline(ss, item, ',');) {
+    if (item.empty()) continue;
+    const auto dash = item.find('-', 1);
+    const auto a = settings::parse_int(item.substr(0, dash));
+    const auto b = dash == std::string::npos ? a : settings::parse_int(item.substr(dash + 1));
+    if (!a || !b || *a < 1 || *b < *a) {
+      settings::refuse("SPIELKURS_CAPTURE_FRAMES: \"" + item + "\" is not a frame number or range");
+    }
+    total += static_cast<long long>(*b) - *a + 1;
+    if (total > kMostFrames) {
+      settings::refuse("SPIELKURS_CAPTURE_FRAMES: more than " + std::to_string(kMostFrames) +
+                       " frames in all");
+    }
+    list.ranges_.emplace_back(*a, *b);
+  }
+  return list;
 }
 
-HeadlessConfig HeadlessConfig::from_environment() {
-  HeadlessConfig c;
-  if (const char* input = std::getenv("SPIELKURS_INPUT"); input && *input) {
-    std::ifstream in(input);
-    if (!in) setting_error(std::string("SPIELKURS_INPUT: cannot read ") + input);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    c.script = ss.str();
-    c.script_name = input;
+bool FrameList::contains(int frame) const {
+  for (const auto& [first, last] : ranges_) {
+    if (frame >= first && frame <= last) return true;
   }
-  if (const char* dir = std::getenv("SPIELKURS_CAPTURE"); dir && *dir) c.capture_dir = dir;
-  if (const char* frames = std::getenv("SPIELKURS_CAPTURE_FRAMES"); frames && *frames) {
-    c.capture_frames = parse_frame_list(frames);
+  return false;
+}
+
+Config Config::from_environment() {
+  Config c;
+  if (const auto input = settings::get("SPIELKURS_INPUT")) {
+    c.script = read_script(*input);
+    c.script_name = *input;
   }
-  if (const char* limit = std::getenv("SPIELKURS_SNAPSHOT_LIMIT"); limit && *limit) {
-    if (!parse_script_int(limit, &c.snapshot_limit) || c.snapshot_limit < 0) {
-      setting_error(std::string("SPIELKURS_SNAPSHOT_LIMIT: \"") + limit +
-                    "\" is not a number of snapshots");
+  if (const auto dir = settings::get("SPIELKURS_CAPTURE")) c.capture_dir = *dir;
+  if (const auto frames = settings::get("SPIELKURS_CAPTURE_FRAMES")) {
+    c.capture_frames = FrameList::parse(*frames);
+  }
+  if (const auto limit = settings::get("SPIELKURS_SNAPSHOT_LIMIT")) {
+    const auto n = settings::parse_int(*limit);
+    if (!n || *n < 0) {
+      settings::refuse("SPIELKURS_SNAPSHOT_LIMIT: \"" + *limit + "\" is not a number of snapshots");
     }
-  }
-  if (const char* fail = std::getenv("SPIELKURS_FAIL"); fail && *fail) {
-    std::stringstream ss(fail);
-    std::string step;
-    while (std::getline(ss, step, ',')) {
-      if (!step.empty()) c.fail.insert(step);
-    }
+    c.snapshot_limit = *n;
   }
   return c;
 }
 
-HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : config_(std::move(config)) {
-  parse_script();
-  windows_ = std::make_unique<HeadlessWindows>(*this);
+HeadlessPlatform::HeadlessPlatform(Config config)
+    : config_(std::move(config)), script_(parse_script(config_.script, config_.script_name)) {
   if (!config_.capture_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(config_.capture_dir, ec);
-    if (ec) setting_error("SPIELKURS_CAPTURE: cannot create " + config_.capture_dir);
+    if (ec) settings::refuse("SPIELKURS_CAPTURE: cannot create " + config_.capture_dir);
   }
 }
 
-void HeadlessPlatform::script_error(int line, const std::string& what) const {
-  setting_error(config_.script_name + ":" + std::to_string(line) + ": " + what);
+HeadlessPlatform::~HeadlessPlatform() {
+  while (!opened_.empty()) close_window(opened_.back());
 }
 
-void HeadlessPlatform::parse_script() {
-  std::stringstream in(config_.script);
-  std::string text;
-  int line = 0;
-  while (std::getline(in, text)) {
-    ++line;
-    if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
-    std::stringstream words(text);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.empty()) continue;
-    if (w[0] == "snapshot") {
-      int n = 0, code = 0;
-      if (w.size() < 3 || !parse_script_int(w[1], &n) || n < 1) {
-        script_error(
-            line,
-            "expected \"snapshot <n> down|up <code>\" or \"snapshot <n> focus-lost|focus-back\"");
-      }
-      if ((w[2] == "down" || w[2] == "up") && w.size() == 4 && parse_script_int(w[3], &code) &&
-          code >= 0 && code <= 255) {
-        key_events_.emplace(n, KeyEvent{w[2] == "down" ? KeyEvent::Down : KeyEvent::Up, code});
-      } else if ((w[2] == "focus-lost" || w[2] == "focus-back") && w.size() == 3) {
-        key_events_.emplace(
-            n, KeyEvent{w[2] == "focus-lost" ? KeyEvent::FocusLost : KeyEvent::FocusBack, 0});
-      } else {
-        script_error(line,
-                     "a key event needs down|up and a key code 0-255, or focus-lost|focus-back");
-      }
-    } else if (w[0] == "message") {
-      int button = 0;
-      if (w.size() != 2 || !parse_script_int(w[1], &button))
-        script_error(line, "expected \"message <button>\"");
-      message_answers_.push_back(button);
-    } else if (w[0] == "event") {
-      if (w.size() < 2) script_error(line, "expected \"event <kind> [args]\"");
-      window_events_.push_back({line, w[1], {w.begin() + 2, w.end()}});
-    } else {
-      script_error(line, "unknown line \"" + w[0] + "\" (snapshot, event, message)");
-    }
+void HeadlessPlatform::capture(const std::string& file, const SurfaceView& image) {
+  if (config_.capture_dir.empty() || image.empty()) return;
+  std::string error;
+  const std::string path = config_.capture_dir + "/" + file;
+  if (!write_png(path, image, &error)) {
+    // Frames missing from a capture would pass for a run that showed them: the run ends here.
+    settings::refuse("cannot write " + path + ": " + error + "; the run ends");
   }
 }
 
-bool HeadlessPlatform::should_fail(std::string_view step) {
-  return config_.fail.count(std::string(step)) != 0;
-}
-
-bool HeadlessPlatform::init_video() {
-  return !should_fail("init-sprite");
-}
-
-bool HeadlessPlatform::open_display(int, int, const char*) {
-  if (should_fail("open-display")) return false;
+bool HeadlessPlatform::open_display(int, int, const std::string&) {
   display_open_ = true;
   foreground_ = true;
   return true;
@@ -157,77 +134,202 @@ void HeadlessPlatform::close_display(const SurfaceView& last_visible) {
   display_open_ = false;
 }
 
-bool HeadlessPlatform::restore_display() {
-  ++mode_sets_;
-  return true;
-}
-
-void HeadlessPlatform::capture(const std::string& file, const SurfaceView& image) {
-  if (config_.capture_dir.empty() || image.empty()) return;
-  std::string error;
-  const std::string path = config_.capture_dir + "/" + file;
-  if (!write_png(path, image, &error)) {
-    std::fprintf(stderr, "spielkurs: cannot write %s: %s\n", path.c_str(), error.c_str());
-  }
-}
-
-void HeadlessPlatform::present(const SurfaceView& visible, bool) {
+Presented HeadlessPlatform::present(const SurfaceView& visible, bool) {
   ++presents_;
-  if (config_.capture_dir.empty()) return;
-  if (config_.capture_frames && config_.capture_frames->count(presents_) == 0) return;
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%06d.png", presents_);
-  capture(name, visible);
-}
-
-void HeadlessPlatform::pump_messages(std::vector<DisplayEvent>& out) {
-  out.insert(out.end(), pending_.begin(), pending_.end());
-  pending_.clear();
-}
-
-bool HeadlessPlatform::init_keyboard() {
-  return !should_fail("init-keyboard");
-}
-
-bool HeadlessPlatform::read_keyboard(std::uint8_t keys[256]) {
-  const int n = ++snapshots_;
-  bool ok = foreground_;
-  const auto [first, last] = key_events_.equal_range(n);
-  for (auto it = first; it != last; ++it) {
-    const KeyEvent& e = it->second;
-    if (e.kind == KeyEvent::Down) keys_[e.code] = 0x80;
-    if (e.kind == KeyEvent::Up) keys_[e.code] = 0;
+  if (!config_.capture_dir.empty() &&
+      (!config_.capture_frames || config_.capture_frames->contains(presents_))) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", presents_);
+    capture(name, visible);
   }
-  if (n > config_.snapshot_limit) {
-    // The run must end: Escape goes down, and nothing keeps the read from seeing it.
-    keys_[kEscape] = 0x80;
-    ok = true;
-  }
-  if (ok) std::copy(keys_, keys_ + 256, keys);
-  // Focus changes take effect right after this snapshot.
-  for (auto it = first; it != last; ++it) {
-    const KeyEvent& e = it->second;
-    if (e.kind == KeyEvent::FocusLost && foreground_) {
-      foreground_ = false;
-      pending_.push_back(DisplayEvent::Deactivated);
-    } else if (e.kind == KeyEvent::FocusBack && !foreground_) {
-      foreground_ = true;
-      pending_.push_back(DisplayEvent::Activated);
+  return foreground_ ? Presented::Shown : Presented::Away;
+}
+
+void HeadlessPlatform::focus(bool gained, std::vector<Event>& out) {
+  if (gained == foreground_) return;
+  foreground_ = gained;
+  out.push_back(display_event(gained ? EventKind::FocusGained : EventKind::FocusLost));
+  // Back in front, the keys still held are reported, as the desktop does.
+  if (gained) {
+    for (int code = 0; code < 256; ++code) {
+      if (held_[code]) out.push_back(display_event(EventKind::KeyDown, Key::code(code)));
     }
   }
-  return ok;
 }
 
-int HeadlessPlatform::show_message(const char* title, const char* text, int flags) {
-  const int button = next_answer_ < message_answers_.size() ? message_answers_[next_answer_++] : 1;
-  std::fprintf(stderr, "message box: title=\"%s\" text=\"%s\" flags=%d -> %d\n", title, text, flags,
-               button);
+void HeadlessPlatform::poll_events(std::vector<Event>& out, Poll why) {
+  out.insert(out.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  if (why != Poll::Keyboard) return;
+  const int n = ++snapshots_;
+  const auto [first, last] = script_.keys.equal_range(n);
+  for (auto it = first; it != last; ++it) {
+    const KeyLine& k = it->second;
+    if (k.kind != KeyLine::Down && k.kind != KeyLine::Up) continue;
+    held_[k.code] = k.kind == KeyLine::Down;
+    out.push_back(
+        display_event(held_[k.code] ? EventKind::KeyDown : EventKind::KeyUp, Key::code(k.code)));
+  }
+  if (n > config_.snapshot_limit) {
+    // The run must end: Escape goes down, and nothing keeps the snapshot from seeing it.
+    focus(true, out);
+    held_[kEscape] = true;
+    out.push_back(display_event(EventKind::KeyDown, Key::code(kEscape)));
+  }
+  // Focus changes take effect right after this snapshot.
+  for (auto it = first; it != last; ++it) {
+    const KeyLine& k = it->second;
+    if (k.kind == KeyLine::FocusLost || k.kind == KeyLine::FocusBack) {
+      focus(k.kind == KeyLine::FocusBack, pending_);
+    }
+  }
+}
+
+int HeadlessPlatform::show_message(const MessageBox& box) {
+  const int button = next_answer_ < script_.answers.size() ? script_.answers[next_answer_++] : 1;
+  std::fprintf(stderr, "message box: title=\"%s\" text=\"%s\" flags=%d -> %d\n", box.title.c_str(),
+               box.text.c_str(), box.flags, button);
   std::fflush(stderr);
   return button;
 }
 
-std::unique_ptr<Platform> make_headless() {
-  return std::make_unique<HeadlessPlatform>(HeadlessConfig::from_environment());
+std::optional<ClientSize> HeadlessPlatform::open_window(int number, const WindowRequest& request) {
+  close_window(number);
+  windows_[number].request = request;
+  opened_.push_back(number);
+  return request.client;
 }
 
-}  // namespace sk::platform
+void HeadlessPlatform::close_window(int number) {
+  const auto it = windows_.find(number);
+  if (it == windows_.end()) return;
+  // What the window showed last, to see that nothing was drawn after the last wait.
+  if (!opened_.empty() && opened_.back() == number) {
+    capture("window-final.png", it->second.shown.view());
+  }
+  windows_.erase(it);
+  opened_.erase(std::remove(opened_.begin(), opened_.end(), number), opened_.end());
+  std::erase_if(posted_, [number](const Event& e) { return e.window == number; });
+}
+
+const HeadlessPlatform::Window* HeadlessPlatform::find(int number) const {
+  const auto it = windows_.find(number);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+void HeadlessPlatform::show_window(int number, const SurfaceView& client) {
+  const auto it = windows_.find(number);
+  if (it == windows_.end()) return;
+  Surface& shown = it->second.shown;
+  if (shown.width() != client.width || shown.height() != client.height) {
+    shown = Surface(client.width, client.height, PixelFormat::Xrgb32);
+  }
+  for (int y = 0; y < client.height; ++y) {
+    std::memcpy(shown.data() + y * shown.stride(), client.row(y),
+                static_cast<std::size_t>(client.width) * 4);
+  }
+}
+
+Event HeadlessPlatform::translate(const WindowLine& line, int number) {
+  Event e;
+  e.window = number;
+  const std::string& k = line.kind;
+  const std::vector<int>& a = line.args;
+  auto at = [&](int x, int y) {
+    e.x = x;
+    e.y = y;
+  };
+  if (k == "mouse-move") {
+    e.kind = EventKind::MouseMove;
+    at(a[0], a[1]);
+  } else if (k == "button-down" || k == "button-up" || k == "right-button-down" ||
+             k == "right-button-up") {
+    e.kind = EventKind::MouseButton;
+    e.button = k.rfind("right-", 0) == 0 ? 2 : 0;
+    e.down = k.ends_with("-down");
+    if (a.size() == 2) at(a[0], a[1]);
+  } else if (k == "key-down" || k == "key-up") {
+    e.kind = k == "key-down" ? EventKind::KeyDown : EventKind::KeyUp;
+    e.key = keys::from_vk(a[0]);
+  } else if (k == "tab") {
+    e.kind = EventKind::KeyDown;
+    e.key = keys::kTab;
+  } else if (k == "activate" || k == "deactivate") {
+    e.kind = k == "activate" ? EventKind::FocusGained : EventKind::FocusLost;
+  } else if (k == "paint") {
+    e.kind = EventKind::Exposed;
+    e.width = e.height = 1 << 30;  // all of it, however large it is now
+  } else if (k == "cover") {
+    // Another window comes over that part and becomes the active one.
+    covers_.push_back({a[0], a[1], a[2], a[3]});
+    e.kind = EventKind::FocusLost;
+  } else if (k == "uncover") {
+    const auto c = covers_.back();
+    covers_.pop_back();
+    e.kind = EventKind::Exposed;
+    at(c[0], c[1]);
+    e.width = c[2];
+    e.height = c[3];
+  } else if (k == "move") {
+    Window& w = windows_[number];
+    w.request.x = a[0];
+    w.request.y = a[1];
+    e.kind = EventKind::Moved;
+    at(a[0], a[1]);
+  } else if (k == "minimize") {
+    e.kind = EventKind::Minimised;
+  } else if (k == "maximize") {
+    const WindowFrame f = windows_[number].request.frame;
+    e.kind = EventKind::Maximised;
+    e.width = std::max(0, kScreenWidth - 2 * f.side);
+    e.height = std::max(0, kScreenHeight - f.top - f.bottom);
+  } else if (k == "restore") {
+    e.kind = EventKind::Restored;
+  } else if (k == "close") {
+    e.kind = EventKind::CloseRequest;
+  } else {  // foreign: a timer message posted to the thread, to no window
+    e.kind = EventKind::Other;
+    e.window = kNoWindow;
+  }
+  return e;
+}
+
+Event HeadlessPlatform::wait_event() {
+  ++waits_;
+  const int current = opened_.empty() ? -1 : opened_.back();
+  if (current >= 0) {
+    char name[32];
+    std::snprintf(name, sizeof name, "window-%06d.png", waits_);
+    capture(name, windows_[current].shown.view());
+  }
+  if (!posted_.empty()) {
+    const Event e = posted_.front();
+    posted_.pop_front();
+    return e;
+  }
+  Event e;
+  e.window = kNoWindow;
+  if (next_window_event_ < script_.window_events.size()) {
+    const WindowLine& line = script_.window_events[next_window_event_++];
+    if (current < 0) return e;  // nowhere to go: a message to no window of ours
+    return translate(line, current);
+  }
+  // The script has run out: the user closes the window, and at last the program is ended.
+  if (++ending_waits_ > kCloseRequestsAtEnd || current < 0) {
+    e.kind = EventKind::Quit;
+    return e;
+  }
+  e.kind = EventKind::CloseRequest;
+  e.window = current;
+  return e;
+}
+
+}  // namespace sk::platform::headless
+
+namespace sk::platform::headless {
+
+std::unique_ptr<Platform> make() {
+  return std::make_unique<HeadlessPlatform>(Config::from_environment());
+}
+
+}  // namespace sk::platform::headless

@@ -1,4 +1,7 @@
-// The desktop platform on SDL2: the display window, the page flip, the keyboard, message boxes.
+// The desktop platform on SDL2: the display window, the program's windows, events and boxes.
+// Its parts: system.cpp (SDL's video system, signals, the X connection), display.cpp (the
+// display window, scaling, the paced flip), events.cpp (SDL's events as plain events),
+// windows.cpp (the program's windows), boxes.cpp (message boxes).
 #pragma once
 
 #include <SDL.h>
@@ -6,67 +9,67 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <memory>
+#include <map>
 #include <vector>
 
 #include "platform/platform.hpp"
 
 namespace sk::platform::sdl {
 
-class SdlWindows;
+// SDL's video subsystem, counted: every acquire that succeeded is paired with one release. The
+// display, the keyboard and each window hold a claim of their own.
+bool acquire_video();
+void release_video();
+// Catches Ctrl+C and termination signals while the program holds a window or the display;
+// counted like acquire_video.
+void catch_signals();
+void release_signals();
+// A signal arrived (since catch_signals).
+bool signalled();
 
 class SdlPlatform : public Platform {
  public:
-  SdlPlatform();
+  SdlPlatform() = default;
   ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   const char* name() const override { return "sdl"; }
-  bool init_video() override;
+  bool open_video() override;
   void close_video() override;
-  bool open_display(int width, int height, const char* title) override;
-  void close_display(const SurfaceView& last_visible) override;
-  bool restore_display() override;
-  void present(const SurfaceView& visible, bool flipped) override;
-  void pump_messages(std::vector<DisplayEvent>& out) override;
-  bool init_keyboard() override;
+  bool open_keyboard() override;
   void close_keyboard() override;
-  void bind_keyboard() override {}
-  bool read_keyboard(std::uint8_t keys[256]) override;
-  int show_message(const char* title, const char* text, int flags) override;
-  WindowSystem* windows() override;
-
-  // --- For the program's other windows, which live beside the display on the same SDL. ---
-
-  // SDL's video subsystem, counted: every acquire that succeeded is paired with one release.
-  // Windows can be had with or without the display.
-  static bool acquire_video();
-  static void release_video();
-  // Reads what SDL has pending and sorts it: the display window's events are handled here,
-  // events of every other window are queued in foreign_events() in arrival order.
-  void pump_events();
-  // Waits up to `timeout_ms` for SDL events, then sorts them as pump_events() does; returns
-  // early when the user asks the program to end (quit_requested()).
-  void wait_events(int timeout_ms);
-  std::deque<SDL_Event>& foreign_events() { return foreign_; }
-  // The user ended the program from outside (Ctrl+C, a termination signal, SDL_QUIT); whoever
-  // waits for events runs the ordinary ending when this is set.
-  static bool quit_requested();
-  // Catches Ctrl+C and termination signals while the program holds a window; counted like
-  // acquire_video (the display holds one claim, the window system may hold another).
-  static void catch_signals();
-  static void release_signals();
-  // The window that has the keyboard focus among ours, for owning a message box; or nullptr.
-  static SDL_Window* focused_window();
+  bool open_display(int width, int height, const std::string& title) override;
+  void close_display(const SurfaceView& last_visible) override;
+  void restore_display() override;
+  Presented present(const SurfaceView& visible, bool fresh) override;
+  void poll_events(std::vector<Event>& out, Poll why) override;
+  Event wait_event() override;
+  void post_event(const Event& e) override { posted_.push_back(e); }
+  int show_message(const MessageBox& box) override;
+  std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
+  void close_window(int number) override;
+  void show_window(int number, const SurfaceView& client) override;
 
  private:
-  void handle_display_event(const SDL_WindowEvent& e);
-  void repaint();
-  // A signal arrived while the runtime was not processing messages: end at once.
-  void end_if_signalled();
-  void pace_flip();
+  struct Window {
+    SDL_Window* window = nullptr;
+    std::uint32_t id = 0;
+    ClientSize fixed;  // the size a frame that cannot be dragged keeps while not maximised
+    bool sizable = false;
+  };
 
-  bool video_ = false;     // init_video's claim on SDL video
-  bool keyboard_ = false;  // init_keyboard's claim
+  // display.cpp
+  void repaint();
+  void pace_flip();
+  // events.cpp: takes what SDL has pending into `ready_` as plain events.
+  void pump();
+  void translate(const SDL_Event& e);
+  void translate_window_event(const SDL_WindowEvent& e, int number);
+  int number_of(std::uint32_t id) const;
+
+  bool video_ = false;     // open_video's claim on SDL video
+  bool keyboard_ = false;  // open_keyboard's claim
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -74,11 +77,15 @@ class SdlPlatform : public Platform {
   bool windowed_ = false;
   bool signals_claimed_ = false;  // the open display holds a claim on the signals
   bool needs_repaint_ = false;    // the desktop uncovered the display window
-  std::vector<DisplayEvent> pending_;
-  std::deque<SDL_Event> foreign_;
-  std::unique_ptr<SdlWindows> windows_;  // made when the program opens its first window
+  bool quit_ = false;             // SDL_QUIT, or a signal: reported once
   std::chrono::nanoseconds refresh_interval_{};
   std::chrono::steady_clock::time_point next_flip_{};
+
+  std::deque<Event> ready_;   // plain events not yet handed out
+  std::deque<Event> posted_;  // what the runtime posted, handed out first by wait_event
+  std::map<int, Window> windows_;
+  // The frame the window manager put around the last window: the first guess for the next.
+  int border_top_ = 0, border_left_ = 0, border_bottom_ = 0, border_right_ = 0;
 };
 
 }  // namespace sk::platform::sdl

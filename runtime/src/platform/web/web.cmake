@@ -4,7 +4,7 @@
 include(CheckIncludeFileCXX)
 check_include_file_cxx(source_location SPIELKURS_HAVE_SOURCE_LOCATION)
 if(NOT SPIELKURS_HAVE_SOURCE_LOCATION)
-  target_include_directories(spielkurs_pixels SYSTEM PUBLIC ${CMAKE_CURRENT_LIST_DIR}/compat)
+  target_include_directories(spielkurs_runtime SYSTEM PUBLIC ${CMAKE_CURRENT_LIST_DIR}/compat)
 endif()
 
 set(SPIELKURS_WEB_LIBRARY ${CMAKE_CURRENT_LIST_DIR}/web_library.js)

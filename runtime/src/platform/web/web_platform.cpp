@@ -1,4 +1,4 @@
-// The web platform: pictures go to the page's canvas, keys and focus come from the page.
+// The web platform: pictures go to the page's canvas, plain events come from the page.
 #include "platform/web/web_platform.hpp"
 
 #include <emscripten.h>
@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
-#include "platform/backends.hpp"
+#include "platform/keys.hpp"
 
 // The page side (web_library.js). The ones marked "yields" unwind the program's stack into the
 // browser and resume it from the page's event loop.
@@ -18,44 +19,26 @@ void sk_web_close_display();
 void sk_web_show(const std::uint8_t* rgba, int width, int height, double convert_ms);
 void sk_web_wait_frame();  // yields until the next animation frame
 void sk_web_yield();       // yields until the page's pending events are handled
-int sk_web_next_event();   // -1 when none is left
-int sk_web_read_keyboard(std::uint8_t* keys);
-int sk_web_show_message(const char* title, const char* text, int flags);  // yields
-// The page frames the panel as WebWindows' frame numbers say.
-int sk_web_open_window(int number, int x, int y, int width, int height, int style,
-                       const char* title);
+int sk_web_focused();      // the page has the keyboard
+// Writes the page's next event into `record` (and its key's KeyboardEvent.code into `name`);
+// 0 when none is waiting.
+int sk_web_next_event(std::int32_t* record, char* name, int name_size);
+void sk_web_wait_event();  // yields until an event is waiting
+int sk_web_show_message(const char* title, const char* text, int flags, int count,
+                        const char* const* labels, const int* ids, const int* keys);  // yields
+int sk_web_open_window(int number, int x, int y, int width, int height, int side, int top,
+                       int bottom, int can_minimise, int can_maximise, const char* title);
 void sk_web_close_window(int number);
 void sk_web_show_window(int number, const std::uint8_t* rgba, int width, int height);
-void sk_web_wait_event(std::int32_t* message);  // yields until a message is there
 }
 
-namespace sk::platform {
+namespace sk::platform::web {
 
 namespace {
 
-// What sk_web_next_event reports, in the page's numbering.
-constexpr int kEventActivated = 0;
-constexpr int kEventDeactivated = 1;
-constexpr int kEventQuit = 2;
-
-// sk_web_wait_event's record: its fields, and the bits of its flags field.
-enum MessageField {
-  kWindow,
-  kMessage,
-  kFlags,
-  kClientW,
-  kClientH,
-  kEraseX,
-  kEraseY,
-  kEraseW,
-  kEraseH,
-  kFields
-};
-constexpr int kFlagShortcut = 1;
-constexpr int kFlagClose = 2;
-constexpr int kFlagSize = 4;
-constexpr int kFlagErase = 8;
-constexpr int kFlagQuit = 16;
+// sk_web_next_event's record. The page numbers event kinds as platform::EventKind does.
+enum Field { kKind, kWindow, kX, kY, kWidth, kHeight, kButton, kDown, kAlt, kChar, kFields };
+constexpr int kKeyNameSize = 32;
 
 // XRGB32 lies in memory as blue, green, red, unused; the canvas wants red, green, blue, alpha.
 // A word at a time: wasm is little-endian, so red and blue trade places and the top byte is alpha.
@@ -77,15 +60,33 @@ void to_rgba(const SurfaceView& image, std::vector<std::uint8_t>& rgba) {
 // Longest stretch the program runs without giving the page a turn.
 constexpr double kYieldEveryMs = 8.0;
 
+bool next_event(Event* e) {
+  std::int32_t f[kFields] = {};
+  char name[kKeyNameSize] = {};
+  if (sk_web_next_event(f, name, kKeyNameSize) == 0) return false;
+  e->kind = static_cast<EventKind>(f[kKind]);
+  e->window = f[kWindow];
+  e->x = f[kX];
+  e->y = f[kY];
+  e->width = f[kWidth];
+  e->height = f[kHeight];
+  e->button = f[kButton];
+  e->down = f[kDown] != 0;
+  e->alt = f[kAlt] != 0;
+  e->ch = static_cast<char32_t>(f[kChar]);
+  e->key = keys::from_web_name(name);
+  return true;
+}
+
 }  // namespace
 
-bool WebPlatform::init_video() {
+bool WebPlatform::open_video() {
   return sk_web_has_page() != 0;
 }
 
-bool WebPlatform::open_display(int width, int height, const char* title) {
+bool WebPlatform::open_display(int width, int height, const std::string& title) {
   last_yield_ms_ = emscripten_get_now();
-  return sk_web_open_display(width, height, title) != 0;
+  return sk_web_open_display(width, height, title.c_str()) != 0;
 }
 
 void WebPlatform::close_display(const SurfaceView&) {
@@ -98,15 +99,16 @@ void WebPlatform::show(const SurfaceView& visible) {
   sk_web_show(rgba_.data(), visible.width, visible.height, emscripten_get_now() - start);
 }
 
-void WebPlatform::present(const SurfaceView& visible, bool flipped) {
-  if (!flipped) {
+Presented WebPlatform::present(const SurfaceView& visible, bool fresh) {
+  if (!fresh) {
     yield_if_due();
-    return;
+  } else {
+    // The page's refresh is the display's: wait for the next animation frame, then show.
+    sk_web_wait_frame();
+    last_yield_ms_ = emscripten_get_now();
+    if (!visible.empty()) show(visible);
   }
-  // The page's refresh is the display's: wait for the next animation frame, then show.
-  sk_web_wait_frame();
-  last_yield_ms_ = emscripten_get_now();
-  if (!visible.empty()) show(visible);
+  return sk_web_focused() != 0 ? Presented::Shown : Presented::Away;
 }
 
 void WebPlatform::yield_if_due() {
@@ -116,70 +118,72 @@ void WebPlatform::yield_if_due() {
   last_yield_ms_ = emscripten_get_now();
 }
 
-void WebPlatform::pump_messages(std::vector<DisplayEvent>& out) {
-  for (int e = sk_web_next_event(); e >= 0; e = sk_web_next_event()) {
-    if (e == kEventActivated) out.push_back(DisplayEvent::Activated);
-    if (e == kEventDeactivated) out.push_back(DisplayEvent::Deactivated);
-    if (e == kEventQuit) out.push_back(DisplayEvent::Quit);
+void WebPlatform::poll_events(std::vector<Event>& out, Poll why) {
+  if (why == Poll::Keyboard) {
+    if (sk_web_focused() != 0) {
+      yield_if_due();
+    } else {
+      // Away from the page the program has nothing to show or read: rather than spin, each
+      // keyboard read waits for an animation frame (none comes while the page is hidden).
+      sk_web_wait_frame();
+      last_yield_ms_ = emscripten_get_now();
+    }
+  }
+  for (Event e; next_event(&e);) out.push_back(e);
+}
+
+Event WebPlatform::wait_event() {
+  for (;;) {
+    if (!posted_.empty()) {
+      const Event e = posted_.front();
+      posted_.pop_front();
+      return e;
+    }
+    Event e;
+    if (next_event(&e)) return e;
+    sk_web_wait_event();
+    last_yield_ms_ = emscripten_get_now();
   }
 }
 
-bool WebPlatform::read_keyboard(std::uint8_t keys[256]) {
-  if (sk_web_read_keyboard(keys) != 0) {
-    yield_if_due();
-    return true;
+int WebPlatform::show_message(const MessageBox& box) {
+  std::vector<const char*> labels;
+  std::vector<int> ids, keys;
+  for (const BoxButton& b : box.buttons) {
+    labels.push_back(b.label.c_str());
+    ids.push_back(b.id);
+    keys.push_back((b.on_return ? 1 : 0) | (b.on_escape ? 2 : 0));
   }
-  // Away from the page the program has nothing to show or read: rather than spin, each pass
-  // waits for an animation frame (none comes while the page is hidden).
-  sk_web_wait_frame();
+  const int answer =
+      sk_web_show_message(box.title.c_str(), box.text.c_str(), box.flags,
+                          static_cast<int>(labels.size()), labels.data(), ids.data(), keys.data());
   last_yield_ms_ = emscripten_get_now();
-  return false;
+  return answer;
 }
 
-int WebPlatform::show_message(const char* title, const char* text, int flags) {
-  const int button = sk_web_show_message(title, text, flags);
-  last_yield_ms_ = emscripten_get_now();
-  return button;
-}
-
-std::optional<ClientSize> WebWindows::open(int number, const WindowRequest& request) {
-  const ClientSize client{std::max(0, request.width - 2 * kFrameSide),
-                          std::max(0, request.height - kFrameTop - kFrameBottom)};
+std::optional<ClientSize> WebPlatform::open_window(int number, const WindowRequest& request) {
   if (sk_web_open_window(number, request.x, request.y, request.width, request.height,
-                         static_cast<int>(request.style), request.title.c_str()) == 0) {
+                         request.frame.side, request.frame.top, request.frame.bottom,
+                         request.can_minimise ? 1 : 0, request.can_maximise ? 1 : 0,
+                         request.title.c_str()) == 0) {
     return std::nullopt;
   }
-  return client;
+  return request.client;
 }
 
-void WebWindows::close(int number) {
+void WebPlatform::close_window(int number) {
   sk_web_close_window(number);
+  std::erase_if(posted_, [number](const Event& e) { return e.window == number; });
 }
 
-WindowMessage WebWindows::wait() {
-  std::int32_t f[kFields] = {};
-  sk_web_wait_event(f);
-  WindowMessage m;
-  m.window = f[kWindow] < 0 ? WindowMessage::kNone : f[kWindow];
-  m.message = f[kMessage];
-  m.shortcut = (f[kFlags] & kFlagShortcut) != 0;
-  m.close_request = (f[kFlags] & kFlagClose) != 0;
-  m.size_changed = (f[kFlags] & kFlagSize) != 0;
-  m.client = {f[kClientW], f[kClientH]};
-  if ((f[kFlags] & kFlagErase) != 0)
-    m.erase = ClientRect{f[kEraseX], f[kEraseY], f[kEraseW], f[kEraseH]};
-  m.quit = (f[kFlags] & kFlagQuit) != 0;
-  return m;
-}
-
-void WebWindows::show(int number, const SurfaceView& client) {
+void WebPlatform::show_window(int number, const SurfaceView& client) {
   if (client.empty()) return;
   to_rgba(client, rgba_);
   sk_web_show_window(number, rgba_.data(), client.width, client.height);
 }
 
-std::unique_ptr<Platform> make_web() {
+std::unique_ptr<Platform> make() {
   return std::make_unique<WebPlatform>();
 }
 
-}  // namespace sk::platform
+}  // namespace sk::platform::web

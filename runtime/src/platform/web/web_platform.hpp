@@ -3,47 +3,29 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "platform/windows.hpp"
 
-namespace sk::platform {
-
-// The program's windows are panels on the page: a title bar with its buttons over a canvas.
-class WebWindows : public WindowSystem {
- public:
-  // The frame around the client area, as on the desktop: the client is smaller by these.
-  static constexpr int kFrameSide = 8;
-  static constexpr int kFrameTop = 31;  // title bar and upper frame
-  static constexpr int kFrameBottom = 8;
-
-  std::optional<ClientSize> open(int number, const WindowRequest& request) override;
-  void close(int number) override;
-  WindowMessage wait() override;
-  void show(int number, const SurfaceView& client) override;
-
- private:
-  std::vector<std::uint8_t> rgba_;
-};
+namespace sk::platform::web {
 
 // Every blocking call (the flip, the event wait, the message box) yields to the browser and
 // resumes when the page has what the program waits for; the page side is web_library.js.
 class WebPlatform : public Platform {
  public:
   const char* name() const override { return "web"; }
-  bool init_video() override;
-  bool open_display(int width, int height, const char* title) override;
+  bool open_video() override;
+  bool open_display(int width, int height, const std::string& title) override;
   void close_display(const SurfaceView& last_visible) override;
-  bool restore_display() override { return true; }
-  void present(const SurfaceView& visible, bool flipped) override;
-  void pump_messages(std::vector<DisplayEvent>& out) override;
-  bool init_keyboard() override { return true; }
-  void close_keyboard() override {}
-  void bind_keyboard() override {}
-  bool read_keyboard(std::uint8_t keys[256]) override;
-  int show_message(const char* title, const char* text, int flags) override;
-  WindowSystem* windows() override { return &windows_; }
+  Presented present(const SurfaceView& visible, bool fresh) override;
+  void poll_events(std::vector<Event>& out, Poll why) override;
+  Event wait_event() override;
+  void post_event(const Event& e) override { posted_.push_back(e); }
+  int show_message(const MessageBox& box) override;
+  std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
+  void close_window(int number) override;
+  void show_window(int number, const SurfaceView& client) override;
 
  private:
   // Lets the page handle its events when the program has not waited for a while (a program
@@ -52,8 +34,8 @@ class WebPlatform : public Platform {
   void show(const SurfaceView& visible);
 
   std::vector<std::uint8_t> rgba_;
+  std::deque<Event> posted_;
   double last_yield_ms_ = 0;
-  WebWindows windows_;
 };
 
-}  // namespace sk::platform
+}  // namespace sk::platform::web

@@ -1,0 +1,137 @@
+// The conductor: sequences across the runtime's parts, and the entry of the platform's events.
+#include "conductor.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "state/display.hpp"
+#include "state/drawing.hpp"
+#include "state/keyboard.hpp"
+#include "state/sprites.hpp"
+#include "state/windows.hpp"
+
+namespace sk::conductor {
+
+namespace {
+
+// Window events not yet taken by the program beyond this are dropped, oldest first.
+constexpr std::size_t kIncomingLimit = 4096;
+
+void take_display_event(const platform::Event& e) {
+  using platform::EventKind;
+  display::State& d = display::state();
+  switch (e.kind) {
+    case EventKind::KeyDown:
+    case EventKind::KeyUp:
+      keyboard::on_key(e.key, e.kind == EventKind::KeyDown);
+      break;
+    case EventKind::FocusGained:
+    case EventKind::FocusLost: {
+      const bool gained = e.kind == EventKind::FocusGained;
+      keyboard::on_focus(gained);
+      if (d.open)
+        d.notices.push_back(gained ? display::Notice::Activated : display::Notice::Deactivated);
+      break;
+    }
+    case EventKind::CloseRequest:
+      // Closing the display window is the user ending the program.
+      end_program(0);
+    default:
+      break;  // the backend shows its picture again by itself when it is uncovered
+  }
+}
+
+}  // namespace
+
+void end_program(int status) {
+  static bool ending = false;
+  if (!ending) {
+    ending = true;
+    end_drawing();
+    close_windows();
+    close_display();
+    display::State& d = display::state();
+    if (d.video) platform::current().close_video();
+    d.video = false;
+    close_keyboard();
+  }
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+void take(const platform::Event& e) {
+  if (e.kind == platform::EventKind::Quit) end_program(0);
+  if (e.window == platform::kDisplayWindow) {
+    take_display_event(e);
+    return;
+  }
+  auto& incoming = windows::state().incoming;
+  if (incoming.size() >= kIncomingLimit) incoming.pop_front();
+  incoming.push_back(e);
+}
+
+void take_events(platform::Poll why) {
+  std::vector<platform::Event> events;
+  platform::current().poll_events(events, why);
+  for (const platform::Event& e : events) take(e);
+}
+
+void process_display_messages() {
+  take_events(platform::Poll::Messages);
+  display::State& d = display::state();
+  for (display::Notice n : d.notices) {
+    if (n == display::Notice::Activated) {
+      d.active = true;
+    } else {
+      // Away from exclusive mode the surfaces are gone; the next flip finds them lost.
+      d.active = false;
+      d.lost = true;
+      sprites::mark_lost();
+    }
+  }
+  d.notices.clear();
+}
+
+void recover_display() {
+  display::State& d = display::state();
+  platform::current().restore_display();
+  d.lost = false;
+  sprites::reload_after_loss(d.format);
+}
+
+void close_display() {
+  drawing::give_back_screen();
+  sprites::release_all();
+  display::State& d = display::state();
+  if (d.open) platform::current().close_display(display::visible_picture());
+  display::release_buffers();
+  keyboard::state().foreground = false;
+}
+
+void close_keyboard() {
+  keyboard::State& k = keyboard::state();
+  if (k.ready) platform::current().close_keyboard();
+  // Whether the display window is in front is the display's business, not the device's.
+  const bool foreground = k.foreground;
+  k = keyboard::State{};
+  k.foreground = foreground;
+}
+
+void end_drawing() {
+  const drawing::Drawing ended = drawing::end_open();
+  if (ended.kind == drawing::Kind::Window) windows::client_drawn(ended.window);
+}
+
+void close_window(int number) {
+  drawing::forget_window(number);
+  windows::remove(number);
+}
+
+void close_windows() {
+  windows::State& w = windows::state();
+  while (!w.open.empty()) close_window(w.open.begin()->first);
+  w.pending = 0;
+}
+
+}  // namespace sk::conductor

@@ -1,0 +1,36 @@
+// The conductor: the sequences that span the runtime's parts (the ending, the loss and recovery
+// of the display, closing a window or the display), and the one place where the platform's
+// events enter the runtime.
+#pragma once
+
+#include "platform/platform.hpp"
+
+namespace sk::conductor {
+
+// The ordinary ending: ends the open drawing, closes the windows, the display and the keyboard,
+// and exits with `status`.
+[[noreturn]] void end_program(int status);
+
+// Takes the events waiting on the platform and hands each to the part it concerns.
+void take_events(platform::Poll why);
+// Hands one event to the part it concerns: the keyboard and the display's messages take the
+// display window's events, the windows' queue takes theirs, and a quit ends the program.
+void take(const platform::Event& e);
+
+// The display window's message processing (the page flip, the opening): the events waiting, then
+// the activation notices heard since the last time.
+void process_display_messages();
+// The user is back: the display mode set again and every mode-0 sprite reloaded, in slot order.
+void recover_display();
+// Everything CloseDisplay releases but the video system.
+void close_display();
+void close_keyboard();
+
+// Ends the open drawing; the window it was on shows what was drawn.
+void end_drawing();
+// Closes window `number`, ending a drawing open on it first.
+void close_window(int number);
+// Closes every window (the ending).
+void close_windows();
+
+}  // namespace sk::conductor

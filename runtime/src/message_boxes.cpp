@@ -1,0 +1,89 @@
+// Message boxes: choosing the buttons, showing the box, and the standard error line in its place.
+#include "message_boxes.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "text.hpp"
+
+namespace sk::message_boxes {
+
+namespace {
+
+platform::BoxButton button(const char* label, int id, bool on_return, bool on_escape) {
+  return {label, id, on_return, on_escape};
+}
+
+std::vector<platform::BoxButton> buttons_for(int flags) {
+  switch (flags & 0x0F) {
+    case 1:
+      return {button("OK", 1, true, false), button("Abbrechen", 2, false, true)};
+    case 2:
+      return {button("Abbrechen", 3, true, false), button("Wiederholen", 4, false, false),
+              button("Ignorieren", 5, false, true)};
+    case 3:
+      return {button("Ja", 6, true, false), button("Nein", 7, false, false),
+              button("Abbrechen", 2, false, true)};
+    case 4:
+      return {button("Ja", 6, true, false), button("Nein", 7, false, true)};
+    case 5:
+      return {button("Wiederholen", 4, true, false), button("Abbrechen", 2, false, true)};
+    case 6:
+      return {button("Abbrechen", 2, false, true), button("Wiederholen", 10, true, false),
+              button("Weiter", 11, false, false)};
+    default:
+      return {button("OK", 1, true, true)};
+  }
+}
+
+platform::BoxIcon icon_for(int flags) {
+  switch (flags & 0xF0) {
+    case 0x10:
+      return platform::BoxIcon::Error;
+    case 0x30:
+      return platform::BoxIcon::Warning;
+    case 0x20:
+    case 0x40:
+      return platform::BoxIcon::Information;
+    default:
+      return platform::BoxIcon::None;
+  }
+}
+
+std::string one_line(std::string s) {
+  for (char& c : s) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return s;
+}
+
+}  // namespace
+
+platform::MessageBox box_for(const char* title, const char* text, int flags) {
+  platform::MessageBox box;
+  box.title = text::to_utf8(title ? title : "");
+  box.text = text::to_utf8(text ? text : "");
+  box.flags = flags;
+  box.icon = icon_for(flags);
+  box.buttons = buttons_for(flags);
+  return box;
+}
+
+int show(const char* title, const char* text, int flags) {
+  const platform::MessageBox box = box_for(title, text, flags);
+  const int answer = platform::current().show_message(box);
+  if (answer == platform::kBoxClosed) {
+    for (const platform::BoxButton& b : box.buttons) {
+      if (b.on_escape) return b.id;
+    }
+    return box.buttons.front().id;
+  }
+  if (answer == platform::kBoxNotShown) {
+    std::fprintf(stderr, "%s: %s\n", one_line(box.title).c_str(), one_line(box.text).c_str());
+    std::fflush(stderr);
+    return 0;
+  }
+  return answer;
+}
+
+}  // namespace sk::message_boxes

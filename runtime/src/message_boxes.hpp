@@ -1,0 +1,19 @@
+// Message boxes: the buttons and icon of the style bits, and the box shown on the platform, or
+// its title and text on standard error where no box can be shown.
+#pragma once
+
+#include "platform/platform.hpp"
+
+namespace sk::message_boxes {
+
+// The box the platform is asked for: texts in UTF-8, buttons of the low four style bits with the
+// results the programs know (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No, 10 Try
+// Again, 11 Continue), the icon of the next four.
+platform::MessageBox box_for(const char* title, const char* text, int flags);
+
+// Shows the box and waits: the button pressed; the Escape button's result when the box was closed
+// by its title bar; 0 when no box could be shown, after writing "<title>: <text>" as one line on
+// standard error.
+int show(const char* title, const char* text, int flags);
+
+}  // namespace sk::message_boxes

@@ -1,0 +1,129 @@
+// The 2D drawing operations: ScreenOutput, BeginDrawing, PrintText, EndDrawing, PenColor,
+// FillCircle, FillBox.
+#include "state/drawing.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "conductor.hpp"
+#include "debug.hpp"
+#include "raster/raster.hpp"
+#include "spielkurs/runtime.hpp"
+#include "state/display.hpp"
+#include "state/windows.hpp"
+
+using namespace sk;
+
+namespace {
+
+// The surface of the open drawing; empty when its target has gone.
+SurfaceView target() {
+  const drawing::Drawing& d = drawing::state().open;
+  if (d.kind == drawing::Kind::Screen) return display::back_buffer();
+  if (d.kind == drawing::Kind::Window) return windows::client_area(d.window);
+  return {};
+}
+
+std::uint32_t packed(const SurfaceView& s, std::uint32_t colour) {
+  return pack_colour(s.format, static_cast<int>(colour & 0xFF),
+                     static_cast<int>(colour >> 8 & 0xFF), static_cast<int>(colour >> 16 & 0xFF));
+}
+
+const drawing::Drawing& require_drawing(const std::source_location& loc) {
+  const drawing::Drawing& d = drawing::state().open;
+  if (d.kind == drawing::Kind::None) debug::fail(debug::kNoDrawing, loc);
+  return d;
+}
+
+}  // namespace
+
+SkOutput ScreenOutput(std::source_location loc) {
+  debug::check_display_open("ScreenOutput", loc);
+  // One context on the back buffer at a time; none while the display's surfaces are gone.
+  if (drawing::screen_held() || display::state().lost) return 0;
+  return drawing::lend_screen();
+}
+
+std::intptr_t BeginDrawing(SkOutput output, std::source_location loc) {
+  if (output == 0) debug::fail(debug::kOutputNull, loc);
+  if (windows::is_window_handle(output)) {
+    debug::fail(
+        "BeginDrawing was given a window handle, not an output: pass WindowOutput() instead.", loc);
+  }
+  const drawing::Output o = drawing::decode(output);
+  if (o.kind == drawing::Kind::None) {
+    debug::fail(
+        "The value given to BeginDrawing is not an output: pass ScreenOutput() or WindowOutput().",
+        loc);
+  }
+  if (o.kind == drawing::Kind::Screen && !o.current) {
+    debug::fail(
+        "This screen output's context was given back already (by EndDrawing or a page flip): "
+        "ask ScreenOutput() for a new one.",
+        loc);
+  }
+
+  const drawing::Drawing ended = drawing::state().open;
+  conductor::end_drawing();
+
+  drawing::State& s = drawing::state();
+  if (o.kind == drawing::Kind::Screen) {
+    // Ending the open drawing gave back this very context: there is nothing left to draw on.
+    if (ended.kind == drawing::Kind::Screen) {
+      debug::fail(
+          "This screen output's drawing was still open, and BeginDrawing ended it first: "
+          "call EndDrawing, then ScreenOutput() again.",
+          loc);
+    }
+    s.open.kind = drawing::Kind::Screen;
+  } else {
+    // The window may have closed since WindowOutput: then there is no context to take.
+    if (windows::client_area(o.window).empty()) return 0;
+    s.open.kind = drawing::Kind::Window;
+    s.open.window = o.window;
+  }
+  return output;
+}
+
+int PrintText(const char* text, std::source_location loc) {
+  const drawing::Drawing& d = require_drawing(loc);
+  const std::string_view bytes = text ? std::string_view(text) : std::string_view();
+  const SurfaceView s = target();
+  if (!s.empty()) {
+    raster::draw_text(s, d.text_x, d.text_y, bytes, packed(s, d.colour),
+                      d.opaque ? std::optional(packed(s, d.background)) : std::nullopt);
+  }
+  // The position moves on past the text, wrapping as 32-bit coordinates do.
+  drawing::Drawing& open = drawing::state().open;
+  open.text_x = static_cast<std::int32_t>(static_cast<std::uint32_t>(open.text_x) +
+                                          static_cast<std::uint32_t>(raster::text_width(bytes)));
+  return 1;
+}
+
+void EndDrawing() {
+  conductor::end_drawing();
+}
+
+void PenColor(int red, int green, int blue, std::source_location loc) {
+  require_drawing(loc);
+  // The Windows colour value; components outside 0-255 spill into their neighbours as they
+  // would there, and the value's low three bytes are the colour.
+  const std::uint32_t value = static_cast<std::uint32_t>(red) +
+                              256u * static_cast<std::uint32_t>(green) +
+                              65536u * static_cast<std::uint32_t>(blue);
+  drawing::state().open.colour = value & 0xFFFFFF;
+}
+
+void FillCircle(int x, int y, int radius, std::source_location loc) {
+  const drawing::Drawing& d = require_drawing(loc);
+  const SurfaceView s = target();
+  // The outline and the inside have the same colour: one filled disc is both.
+  raster::fill_circle(s, x, y, radius, packed(s, d.colour));
+}
+
+void FillBox(int x, int y, int width, int height, std::source_location loc) {
+  const drawing::Drawing& d = require_drawing(loc);
+  const SurfaceView s = target();
+  raster::fill_box(s, x, y, width, height, packed(s, d.colour));
+}

@@ -1,0 +1,51 @@
+// The keyboard's operations: InitKeyboard, ExamineKeyboard, KeyboardPushed, CloseKeyboard.
+#include "state/keyboard.hpp"
+
+#include <string>
+
+#include "conductor.hpp"
+#include "debug.hpp"
+#include "platform/platform.hpp"
+#include "settings.hpp"
+#include "spielkurs/runtime.hpp"
+#include "state/limits.hpp"
+
+using namespace sk;
+
+int InitKeyboard() {
+  keyboard::State& k = keyboard::state();
+  if (!k.ready && !settings::should_fail(settings::fault::kInitKeyboard)) {
+    k.ready = platform::current().open_keyboard();
+  }
+  k.bound = false;
+  return k.ready ? 1 : 0;
+}
+
+int ExamineKeyboard(std::source_location loc) {
+  keyboard::State& k = keyboard::state();
+  debug::check(k.ready, "ExamineKeyboard needs the keyboard: call InitKeyboard first.", loc);
+  // Binding to the display window is the runtime's own bookkeeping: the platform reports keys of
+  // the display window only.
+  k.bound = true;
+  conductor::take_events(platform::Poll::Keyboard);
+  if (!keyboard::take_snapshot()) {
+    // Not in the foreground: keep the last snapshot and bind again for a later read.
+    k.bound = false;
+    return 0;
+  }
+  return 1;
+}
+
+int KeyboardPushed(int key, std::source_location loc) {
+  if (key < 0 || key > limits::kHighestKey) {
+    debug::fail("Key code " + std::to_string(key) + " is out of range: key codes go from 0 to " +
+                    std::to_string(limits::kHighestKey) + ".",
+                loc);
+  }
+  // Before the first snapshot every key is up.
+  return keyboard::state().snapshot[key] & 128;
+}
+
+void CloseKeyboard() {
+  conductor::close_keyboard();
+}

@@ -1,0 +1,75 @@
+// The list of backends, and the choice of one at run time by SPIELKURS_PLATFORM.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "settings.hpp"
+
+namespace sk::platform {
+
+// Each backend's folder defines its maker; a new backend adds one line to the table below.
+namespace headless {
+std::unique_ptr<Platform> make();
+}
+namespace sdl {
+std::unique_ptr<Platform> make();
+}
+namespace web {
+std::unique_ptr<Platform> make();
+}
+
+namespace {
+
+struct Backend {
+  const char* name;
+  std::unique_ptr<Platform> (*make)();
+};
+
+// The bootstrap table: every backend this runtime was built with, the default first.
+constexpr Backend kBackends[] = {
+#ifdef __EMSCRIPTEN__
+    {"web", web::make},
+#else
+#ifdef SPIELKURS_HAVE_SDL
+    {"sdl", sdl::make},
+#endif
+    {"headless", headless::make},
+#endif
+};
+
+std::unique_ptr<Platform>& slot() {
+  static std::unique_ptr<Platform> p;
+  return p;
+}
+
+std::unique_ptr<Platform> choose() {
+  const std::string wanted = settings::get("SPIELKURS_PLATFORM").value_or(kBackends[0].name);
+  for (const Backend& b : kBackends) {
+    if (wanted == b.name) return b.make();
+  }
+  std::string list;
+  for (const Backend& b : kBackends) list += (list.empty() ? "" : ", ") + std::string(b.name);
+  settings::refuse("SPIELKURS_PLATFORM=" + wanted +
+                   " is not a platform of this runtime (known: " + list + ")");
+}
+
+}  // namespace
+
+Platform& current() {
+  auto& p = slot();
+  if (!p) p = choose();
+  return *p;
+}
+
+void install(std::unique_ptr<Platform> p) {
+  slot() = std::move(p);
+}
+
+std::vector<std::string> available() {
+  std::vector<std::string> names;
+  for (const Backend& b : kBackends) names.emplace_back(b.name);
+  return names;
+}
+
+}  // namespace sk::platform

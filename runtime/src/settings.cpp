@@ -1,0 +1,76 @@
+// The runtime's settings: reading, the one number format, and the fault list.
+#include "settings.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace sk::settings {
+
+void refuse(const std::string& what) {
+  std::fprintf(stderr, "spielkurs: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::exit(kBadSettingStatus);
+}
+
+std::optional<std::string> get(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  return std::string(v);
+}
+
+std::optional<int> parse_int(std::string_view text) {
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string one_of(const char* name, const std::string& value,
+                   std::initializer_list<std::string_view> known) {
+  std::string list;
+  for (std::string_view k : known) {
+    if (value == k) return value;
+    list += (list.empty() ? "" : ", ") + std::string(k);
+  }
+  refuse(std::string(name) + "=" + value + " is not known (known: " + list + ")");
+}
+
+namespace {
+
+constexpr std::string_view kKnownFaults[] = {fault::kInitSprite, fault::kInitKeyboard,
+                                             fault::kOpenDisplay, fault::kEffectsBuffer,
+                                             fault::kOpenWindow};
+
+std::set<std::string> read_faults() {
+  std::set<std::string> steps;
+  const auto list = get("SPIELKURS_FAIL");
+  if (!list) return steps;
+  std::stringstream ss(*list);
+  for (std::string step; std::getline(ss, step, ',');) {
+    if (step.empty()) continue;
+    one_of("SPIELKURS_FAIL", step,
+           {kKnownFaults[0], kKnownFaults[1], kKnownFaults[2], kKnownFaults[3], kKnownFaults[4]});
+    steps.insert(step);
+  }
+  return steps;
+}
+
+std::set<std::string>& faults() {
+  static std::set<std::string> steps = read_faults();
+  return steps;
+}
+
+}  // namespace
+
+bool should_fail(std::string_view step) {
+  return faults().count(std::string(step)) != 0;
+}
+
+void set_faults(std::set<std::string> steps) {
+  faults() = std::move(steps);
+}
+
+}  // namespace sk::settings

@@ -1,0 +1,77 @@
+// The sprite table: loading into slots, releasing, and what a loss of the display does to it.
+#include "state/sprites.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "image/bmp.hpp"
+
+namespace sk::sprites {
+
+namespace {
+
+std::vector<std::optional<Sprite>>& table() {
+  static std::vector<std::optional<Sprite>> t(kInitialSlots);
+  return t;
+}
+
+}  // namespace
+
+std::string native_path(const char* path) {
+  std::string p = path ? path : "";
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return p;
+}
+
+void reset_table() {
+  table().assign(kInitialSlots, std::nullopt);
+}
+
+int table_size() {
+  return static_cast<int>(table().size());
+}
+
+const Sprite* find(int number) {
+  auto& t = table();
+  if (number < 0 || number >= static_cast<int>(t.size()) || !t[number]) return nullptr;
+  return &*t[number];
+}
+
+bool load(int number, const std::string& path, int mode, PixelFormat format) {
+  auto& t = table();
+  if (number >= static_cast<int>(t.size())) {
+    t.resize(static_cast<std::size_t>(number) + kInitialSlots);
+  }
+  t[number].reset();
+  auto bytes = read_file(path, nullptr);
+  if (!bytes) return false;
+  BmpResult decoded = decode_bmp(*bytes, format);
+  if (!decoded.image) return false;
+  t[number] = Sprite{std::move(*decoded.image), mode, path, 0, false};
+  return true;
+}
+
+void release_all() {
+  for (auto& slot : table()) slot.reset();
+}
+
+void mark_lost() {
+  for (auto& slot : table()) {
+    if (slot && slot->mode == 0) slot->lost = true;
+  }
+}
+
+std::vector<int> reload_after_loss(PixelFormat format) {
+  std::vector<int> reloaded;
+  auto& t = table();
+  for (std::size_t n = 0; n < t.size(); ++n) {
+    if (t[n] && t[n]->mode == 0) {
+      const std::string path = t[n]->path;
+      load(static_cast<int>(n), path, 0, format);
+      reloaded.push_back(static_cast<int>(n));
+    }
+  }
+  return reloaded;
+}
+
+}  // namespace sk::sprites
