@@ -69,9 +69,10 @@ platform::MessageBox box_for(const char* title, const char* text, int flags) {
   return box;
 }
 
-int show(const char* title, const char* text, int flags) {
+std::optional<int> show(const char* title, const char* text, int flags) {
   const platform::MessageBox box = box_for(title, text, flags);
   const int answer = platform::current().show_message(box);
+  if (answer == platform::kBoxQuit) return std::nullopt;
   if (answer == platform::kBoxClosed) {
     for (const platform::BoxButton& b : box.buttons) {
       if (b.on_escape) return b.id;

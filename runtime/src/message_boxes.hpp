@@ -2,6 +2,8 @@
 // its title and text on standard error where no box can be shown.
 #pragma once
 
+#include <optional>
+
 #include "platform/platform.hpp"
 
 namespace sk::message_boxes {
@@ -13,7 +15,8 @@ platform::MessageBox box_for(const char* title, const char* text, int flags);
 
 // Shows the box and waits: the button pressed; the Escape button's result when the box was closed
 // by its title bar; 0 when no box could be shown, after writing "<title>: <text>" as one line on
-// standard error.
-int show(const char* title, const char* text, int flags);
+// standard error. Nothing when the user ended the program from outside while the box was up: the
+// caller runs the ending.
+std::optional<int> show(const char* title, const char* text, int flags);
 
 }  // namespace sk::message_boxes

@@ -110,6 +110,7 @@ struct MessageBox {
 // show_message's answers besides a button's id.
 constexpr int kBoxClosed = -1;    // closed by the close button of its title bar
 constexpr int kBoxNotShown = -2;  // no box could be shown at all
+constexpr int kBoxQuit = -3;      // the user ended the program from outside while it was up
 
 struct ClientSize {
   int width = 0;
@@ -166,7 +167,7 @@ class Platform {
   // again; wait_event gives posted events before any other, in the order they were posted.
   virtual void post_event(const Event& /*e*/) {}
 
-  // Shows a modal message box and waits; a button's id, kBoxClosed or kBoxNotShown.
+  // Shows a modal message box and waits; a button's id, kBoxClosed, kBoxNotShown or kBoxQuit.
   virtual int show_message(const MessageBox& box) = 0;
 
   // The program's desktop windows. open_window gives the client size the window got, or nothing.
