@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "recorder.hpp"
 #include "state/display.hpp"
 #include "state/drawing.hpp"
 #include "state/keyboard.hpp"
@@ -60,9 +61,19 @@ void end_program(int status) {
   std::exit(status);
 }
 
-void take(const platform::Event& e) {
-  if (e.kind == platform::EventKind::Quit) end_program(0);
+void take(const platform::Event& e, Source from) {
+  using platform::EventKind;
+  const bool focus = e.kind == EventKind::FocusGained || e.kind == EventKind::FocusLost;
+  if (e.kind == EventKind::Quit) {
+    if (from == Source::Wait) {
+      recorder::window_event(e);
+    } else {
+      recorder::display_event(e, from == Source::Keyboard);
+    }
+    end_program(0);
+  }
   if (e.window == platform::kDisplayWindow) {
+    if (focus) recorder::display_event(e, from == Source::Keyboard);
     take_display_event(e);
     return;
   }
@@ -74,7 +85,8 @@ void take(const platform::Event& e) {
 void take_events(platform::Poll why) {
   std::vector<platform::Event> events;
   platform::current().poll_events(events, why);
-  for (const platform::Event& e : events) take(e);
+  const Source from = why == platform::Poll::Keyboard ? Source::Keyboard : Source::Messages;
+  for (const platform::Event& e : events) take(e, from);
 }
 
 void process_display_messages() {
@@ -112,10 +124,13 @@ void close_display() {
 void close_keyboard() {
   keyboard::State& k = keyboard::state();
   if (k.ready) platform::current().close_keyboard();
-  // Whether the display window is in front is the display's business, not the device's.
+  // Whether the display window is in front is the display's business, not the device's, and
+  // the snapshots are counted for the whole run.
   const bool foreground = k.foreground;
+  const int snapshots = k.snapshots;
   k = keyboard::State{};
   k.foreground = foreground;
+  k.snapshots = snapshots;
 }
 
 void end_drawing() {

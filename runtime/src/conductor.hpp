@@ -13,9 +13,11 @@ namespace sk::conductor {
 
 // Takes the events waiting on the platform and hands each to the part it concerns.
 void take_events(platform::Poll why);
+// Where an event came from: a poll of the messages or of the keyboard, or a window's wait.
+enum class Source { Messages, Keyboard, Wait };
 // Hands one event to the part it concerns: the keyboard and the display's messages take the
 // display window's events, the windows' queue takes theirs, and a quit ends the program.
-void take(const platform::Event& e);
+void take(const platform::Event& e, Source from);
 
 // The display window's message processing (the page flip, the opening): the events waiting, then
 // the activation notices heard since the last time.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "recorder.hpp"
 #include "text.hpp"
 
 namespace sk::message_boxes {
@@ -72,6 +73,7 @@ platform::MessageBox box_for(const char* title, const char* text, int flags) {
 std::optional<int> show(const char* title, const char* text, int flags) {
   const platform::MessageBox box = box_for(title, text, flags);
   const int answer = platform::current().show_message(box);
+  if (answer != platform::kBoxQuit) recorder::box_answer(answer);
   if (answer == platform::kBoxQuit) return std::nullopt;
   if (answer == platform::kBoxClosed) {
     for (const platform::BoxButton& b : box.buttons) {

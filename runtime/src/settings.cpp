@@ -6,7 +6,25 @@
 #include <cstdlib>
 #include <sstream>
 
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
 namespace sk::settings {
+
+std::string program_name() {
+#ifdef __linux__
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) {
+    path[n] = '\0';
+    const std::string_view p(path, static_cast<std::size_t>(n));
+    return std::string(p.substr(p.rfind('/') + 1));
+  }
+#endif
+  // The browser has no program file: the page names the lesson.
+  return get("SPIELKURS_LESSON").value_or("lesson");
+}
 
 void refuse(const std::string& what) {
   std::fprintf(stderr, "spielkurs: %s\n", what.c_str());

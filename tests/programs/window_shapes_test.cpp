@@ -106,8 +106,9 @@ TEST(WindowShapes, EveryOtherEventOnlyLeadsToAnotherPassWithTheSamePicture) {
   EXPECT_EQ(r.result.status, 0) << r.result.err;
   const Surface first = r.capture(1);
   ASSERT_TRUE(shows_both_shapes(first));
-  // One wait per message (the restore brings a repaint along), then the closing one.
-  const int waits = static_cast<int>(std::size(events)) + 2;
+  // One wait per message (the restore brings a repaint along, the key that types "a" its
+  // character), then the closing one.
+  const int waits = static_cast<int>(std::size(events)) + 3;
   for (int n = 2; n <= waits; ++n) {
     SCOPED_TRACE(n);
     EXPECT_TRUE(same_picture(r.capture(n), first, "shapes_pass_" + std::to_string(n)));

@@ -111,7 +111,11 @@ TEST_F(WindowsTest, EachMessageGivesItsEventCodeOnce) {
       {"button-up 5 5", {514}},
       {"right-button-down", {516}},
       {"right-button-up", {517}},
-      {"key-down 65", {256}},
+      {"key-down 65", {256, 258}},  // the character "a" typed follows
+      {"key-down 65 alt", {260}},   // a system key types nothing
+      {"key-up 65 alt", {261}},
+      {"key-down 121", {260}},  // F10 by itself is a system key
+      {"char 252", {258}},
       {"key-up 65", {257}},
       {"tab", {0}},
       {"key-down 9", {0}},
@@ -126,6 +130,13 @@ TEST_F(WindowsTest, EachMessageGivesItsEventCodeOnce) {
       {"restore", {12500, 15}},  // shown again: repainted whole
       {"maximize", {12500}},
       {"restore", {12500}},
+      {"resize 100 50", {12500}},
+      {"paint 1 2 3 4", {15}},
+      {"middle-button-down 1 1", {519}},
+      {"wheel", {522}},
+      {"mouse-enter", {32}},
+      {"mouse-leave", {675}},
+      {"show", {24}},
       {"close", {16}},
       {"mouse-move 1 1", {512}},
   };

@@ -8,6 +8,7 @@
 #include "debug.hpp"
 #include "pixels/kernels.hpp"
 #include "platform/platform.hpp"
+#include "recorder.hpp"
 #include "settings.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/drawing.hpp"
@@ -76,6 +77,7 @@ void PresentFrame(std::source_location loc) {
     answer = p.present(display::visible_picture(), false);
   } else if (s.active) {
     std::swap(s.front, s.back);
+    recorder::flipped();
     answer = p.present(display::visible_picture(), true);
   } else {
     answer = p.present(display::visible_picture(), false);

@@ -6,6 +6,7 @@
 #include "conductor.hpp"
 #include "debug.hpp"
 #include "platform/platform.hpp"
+#include "recorder.hpp"
 #include "settings.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/limits.hpp"
@@ -28,11 +29,14 @@ int ExamineKeyboard(std::source_location loc) {
   // the display window only.
   k.bound = true;
   conductor::take_events(platform::Poll::Keyboard);
+  ++k.snapshots;
   if (!keyboard::take_snapshot()) {
     // Not in the foreground: keep the last snapshot and bind again for a later read.
     k.bound = false;
+    recorder::keyboard_read(k.snapshots, nullptr);
     return 0;
   }
+  recorder::keyboard_read(k.snapshots, k.snapshot);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "conductor.hpp"
 #include "debug.hpp"
 #include "platform/platform.hpp"
+#include "recorder.hpp"
 #include "settings.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/drawing.hpp"
@@ -28,14 +29,15 @@ platform::Event next_window_event() {
     if (!incoming.empty()) {
       e = incoming.front();
       incoming.pop_front();
-      return e;
+    } else {
+      e = platform::current().wait_event();
+      // The display's events and a quit go where they belong; the wait goes on.
+      if (e.kind == platform::EventKind::Quit || e.window == platform::kDisplayWindow) {
+        conductor::take(e, conductor::Source::Wait);
+        continue;
+      }
     }
-    e = platform::current().wait_event();
-    // The display's events and a quit go where they belong; the wait goes on.
-    if (e.kind == platform::EventKind::Quit || e.window == platform::kDisplayWindow) {
-      conductor::take(e);
-      continue;
-    }
+    recorder::window_event(e);
     return e;
   }
 }

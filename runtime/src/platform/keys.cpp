@@ -169,8 +169,9 @@ std::span<const KeyRow> table() {
 }
 
 const KeyRow* row_of(Key key) {
+  const bool by_code = key.id >= Key::kByCode;
   for (const KeyRow& r : kRows) {
-    if (r.key == key) return &r;
+    if (by_code ? r.code == key.id - Key::kByCode : r.key == key) return &r;
   }
   return nullptr;
 }

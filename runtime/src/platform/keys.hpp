@@ -28,7 +28,7 @@ int code_of(Key key);
 Key from_web_name(std::string_view name);
 // The key with that Windows virtual-key code; the unknown key for any other code.
 Key from_vk(int vk);
-// The row of `key`, or nullptr.
+// The row of `key` (for a key named by its code, the row of that code), or nullptr.
 const KeyRow* row_of(Key key);
 
 // Keys the runtime's rules name.

@@ -72,6 +72,7 @@ struct Event {
   int button = 0;
   bool down = false;
   int x = 0, y = 0, width = 0, height = 0;
+  bool posted = false;  // the runtime's own, given back by post_event
 
   static Event of(EventKind kind, int window) {
     Event e;

@@ -111,6 +111,7 @@ int change_size(int number, Window& w, const platform::Event& e) {
       paint.window = number;
       paint.width = w.size.width;
       paint.height = w.size.height;
+      paint.posted = true;
       platform::current().post_event(paint);
     }
   } else {  // Resized

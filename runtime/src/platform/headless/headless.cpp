@@ -97,11 +97,16 @@ Config Config::from_environment() {
     }
     c.snapshot_limit = *n;
   }
+  c.program = settings::program_name();
   return c;
 }
 
 HeadlessPlatform::HeadlessPlatform(Config config)
-    : config_(std::move(config)), script_(parse_script(config_.script, config_.script_name)) {
+    : config_(std::move(config)),
+      script_(parse_script(config_.script, config_.script_name, config_.program)) {
+  // Lines of "snapshot 0" happen before the first snapshot: at the first poll of any kind.
+  const auto [first, last] = script_.keys.equal_range(0);
+  for (auto it = first; it != last; ++it) act(it->second, pending_);
   if (!config_.capture_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(config_.capture_dir, ec);
@@ -157,12 +162,24 @@ void HeadlessPlatform::focus(bool gained, std::vector<Event>& out) {
   }
 }
 
+void HeadlessPlatform::act(const KeyLine& k, std::vector<Event>& out) {
+  if (k.kind == KeyLine::Quit) {
+    out.push_back(Event::of(EventKind::Quit, kNoWindow));
+  } else if (k.kind == KeyLine::FocusLost || k.kind == KeyLine::FocusBack) {
+    focus(k.kind == KeyLine::FocusBack, out);
+  }
+}
+
 void HeadlessPlatform::poll_events(std::vector<Event>& out, Poll why) {
   out.insert(out.end(), pending_.begin(), pending_.end());
   pending_.clear();
   if (why != Poll::Keyboard) return;
   const int n = ++snapshots_;
   const auto [first, last] = script_.keys.equal_range(n);
+  // What was seen at this very read comes before its keys and its snapshot.
+  for (auto it = first; it != last; ++it) {
+    if (it->second.before) act(it->second, out);
+  }
   for (auto it = first; it != last; ++it) {
     const KeyLine& k = it->second;
     if (k.kind != KeyLine::Down && k.kind != KeyLine::Up) continue;
@@ -178,10 +195,7 @@ void HeadlessPlatform::poll_events(std::vector<Event>& out, Poll why) {
   }
   // Focus changes take effect right after this snapshot.
   for (auto it = first; it != last; ++it) {
-    const KeyLine& k = it->second;
-    if (k.kind == KeyLine::FocusLost || k.kind == KeyLine::FocusBack) {
-      focus(k.kind == KeyLine::FocusBack, pending_);
-    }
+    if (!it->second.before) act(it->second, pending_);
   }
 }
 
@@ -242,15 +256,35 @@ Event HeadlessPlatform::translate(const WindowLine& line, int number) {
   if (k == "mouse-move") {
     e.kind = EventKind::MouseMove;
     at(a[0], a[1]);
-  } else if (k == "button-down" || k == "button-up" || k == "right-button-down" ||
-             k == "right-button-up") {
+  } else if (k.ends_with("button-down") || k.ends_with("button-up")) {
     e.kind = EventKind::MouseButton;
-    e.button = k.rfind("right-", 0) == 0 ? 2 : 0;
+    e.button = k.starts_with("right-")    ? 2
+               : k.starts_with("middle-") ? 1
+               : k.starts_with("other-")  ? 3
+                                          : 0;
     e.down = k.ends_with("-down");
     if (a.size() == 2) at(a[0], a[1]);
+  } else if (k == "wheel" || k == "mouse-enter" || k == "mouse-leave" || k == "show" ||
+             k == "hide") {
+    e.kind = k == "wheel"         ? EventKind::MouseWheel
+             : k == "mouse-enter" ? EventKind::MouseEnter
+             : k == "mouse-leave" ? EventKind::MouseLeave
+             : k == "show"        ? EventKind::Shown
+                                  : EventKind::Hidden;
   } else if (k == "key-down" || k == "key-up") {
     e.kind = k == "key-down" ? EventKind::KeyDown : EventKind::KeyUp;
     e.key = keys::from_vk(a[0]);
+    e.alt = line.alt;
+    // A key that types a character is followed by it, as on the desktop.
+    const keys::KeyRow* row = keys::row_of(e.key);
+    if (e.kind == EventKind::KeyDown && !e.alt && row != nullptr && row->typed != 0) {
+      Event typed = Event::of(EventKind::Char, number);
+      typed.ch = row->typed;
+      posted_.push_back(typed);
+    }
+  } else if (k == "char") {
+    e.kind = EventKind::Char;
+    e.ch = static_cast<char32_t>(a[0]);
   } else if (k == "tab") {
     e.kind = EventKind::KeyDown;
     e.key = keys::kTab;
@@ -258,7 +292,13 @@ Event HeadlessPlatform::translate(const WindowLine& line, int number) {
     e.kind = k == "activate" ? EventKind::FocusGained : EventKind::FocusLost;
   } else if (k == "paint") {
     e.kind = EventKind::Exposed;
-    e.width = e.height = 1 << 30;  // all of it, however large it is now
+    if (a.size() == 4) {
+      at(a[0], a[1]);
+      e.width = a[2];
+      e.height = a[3];
+    } else {
+      e.width = e.height = 1 << 30;  // all of it, however large it is now
+    }
   } else if (k == "cover") {
     // Another window comes over that part and becomes the active one.
     covers_.push_back({a[0], a[1], a[2], a[3]});
@@ -276,17 +316,29 @@ Event HeadlessPlatform::translate(const WindowLine& line, int number) {
     w.request.y = a[1];
     e.kind = EventKind::Moved;
     at(a[0], a[1]);
+  } else if (k == "resize") {
+    e.kind = EventKind::Resized;
+    e.width = a[0];
+    e.height = a[1];
   } else if (k == "minimize") {
     e.kind = EventKind::Minimised;
   } else if (k == "maximize") {
+    // The whole screen less the frame, unless the line says to what size.
     const WindowFrame f = windows_[number].request.frame;
     e.kind = EventKind::Maximised;
-    e.width = std::max(0, kScreenWidth - 2 * f.side);
-    e.height = std::max(0, kScreenHeight - f.top - f.bottom);
+    e.width = a.size() == 2 ? a[0] : std::max(0, kScreenWidth - 2 * f.side);
+    e.height = a.size() == 2 ? a[1] : std::max(0, kScreenHeight - f.top - f.bottom);
   } else if (k == "restore") {
     e.kind = EventKind::Restored;
+    if (a.size() == 2) {
+      e.width = a[0];
+      e.height = a[1];
+    }
   } else if (k == "close") {
     e.kind = EventKind::CloseRequest;
+  } else if (k == "quit") {
+    e.kind = EventKind::Quit;
+    e.window = kNoWindow;
   } else {  // foreign: a timer message posted to the thread, to no window
     e.kind = EventKind::Other;
     e.window = kNoWindow;

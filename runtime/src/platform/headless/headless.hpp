@@ -34,6 +34,7 @@ struct Config {
   std::string capture_dir;                  // empty: no capture
   std::optional<FrameList> capture_frames;  // unset: every frame
   int snapshot_limit = 10000;
+  std::string program;  // a recorded session must be of this lesson; empty: of any
 
   // The largest input script read, so that a wrong file cannot take the memory.
   static constexpr std::uintmax_t kLargestScript = 32u << 20;
@@ -85,6 +86,8 @@ class HeadlessPlatform : public Platform {
   // Writes `image` as <capture dir>/<file> when capturing; a failure ends the run.
   void capture(const std::string& file, const SurfaceView& image);
   void focus(bool gained, std::vector<Event>& out);
+  // What a focus or quit line does, into `out`.
+  void act(const KeyLine& k, std::vector<Event>& out);
   Event translate(const WindowLine& line, int number);
 
   Config config_;

@@ -8,18 +8,42 @@
 namespace sk::platform::headless {
 
 const std::vector<WindowEventKind>& window_event_kinds() {
+  // clang-format off
   static const std::vector<WindowEventKind> kinds = {
-      {"mouse-move", 2, 2},      {"button-down", 0, 2},
-      {"button-up", 0, 2},       {"right-button-down", 0, 2},
-      {"right-button-up", 0, 2}, {"key-down", 1, 1},
-      {"key-up", 1, 1},          {"tab", 0, 0},
-      {"activate", 0, 0},        {"deactivate", 0, 0},
-      {"paint", 0, 0},           {"cover", 4, 4},
-      {"uncover", 0, 0},         {"move", 2, 2},
-      {"minimize", 0, 0},        {"maximize", 0, 0},
-      {"restore", 0, 0},         {"close", 0, 0},
+      {"mouse-move", 2, 2},
+      {"button-down", 0, 2},
+      {"button-up", 0, 2},
+      {"right-button-down", 0, 2},
+      {"right-button-up", 0, 2},
+      {"middle-button-down", 0, 2},
+      {"middle-button-up", 0, 2},
+      {"other-button-down", 0, 2},
+      {"other-button-up", 0, 2},
+      {"wheel", 0, 0},
+      {"mouse-enter", 0, 0},
+      {"mouse-leave", 0, 0},
+      {"key-down", 1, 1, true},
+      {"key-up", 1, 1, true},
+      {"char", 1, 1},
+      {"tab", 0, 0},
+      {"activate", 0, 0},
+      {"deactivate", 0, 0},
+      {"paint", 0, 4},
+      {"cover", 4, 4},
+      {"uncover", 0, 0},
+      {"move", 2, 2},
+      {"resize", 2, 2},
+      {"minimize", 0, 0},
+      {"maximize", 0, 2},
+      {"restore", 0, 2},
+      {"show", 0, 0},
+      {"hide", 0, 0},
+      {"close", 0, 0},
       {"foreign", 0, 0},
+      {"quit", 0, 0},
   };
+  // clang-format on
+
   return kinds;
 }
 
@@ -34,7 +58,8 @@ const WindowEventKind* find_kind(const std::string& word) {
 
 class Reader {
  public:
-  explicit Reader(std::string name) : name_(std::move(name)) {}
+  Reader(std::string name, std::string program)
+      : name_(std::move(name)), program_(std::move(program)) {}
 
   [[noreturn]] void error(const std::string& what) const {
     settings::refuse(name_ + ":" + std::to_string(line_) + ": " + what);
@@ -45,6 +70,7 @@ class Reader {
     for (std::string line; std::getline(in, line);) {
       ++line_;
       if (line.find('\0') != std::string::npos) error("a NUL byte in the line");
+      if (line_ == 1) header(line, s);
       if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
       std::stringstream words(line);
       std::vector<std::string> w;
@@ -65,23 +91,53 @@ class Reader {
   }
 
  private:
+  // "# spielkurs session <version> <lesson>": a recorded session, checked before it is played.
+  void header(const std::string& line, Script& s) {
+    std::stringstream words(line);
+    std::string hash, word, session;
+    words >> hash >> word >> session;
+    if (hash != "#" || word != "spielkurs" || session != "session") return;
+    std::string version, lesson, more;
+    words >> version >> lesson >> more;
+    const auto v = settings::parse_int(version);
+    if (!v || lesson.empty() || !more.empty()) {
+      error("a session's first line is \"# spielkurs session <version> <lesson>\"");
+    }
+    if (*v != kSessionVersion) {
+      error("session format version " + version +
+            " is not known (known: " + std::to_string(kSessionVersion) + ")");
+    }
+    if (!program_.empty() && lesson != program_) {
+      error("this session was recorded with " + lesson + ", not with " + program_);
+    }
+    s.version = *v;
+    s.lesson = lesson;
+  }
+
   void snapshot(const std::vector<std::string>& w, Script& s) {
     const auto n = w.size() >= 3 ? settings::parse_int(w[1]) : std::nullopt;
-    if (!n || *n < 1) {
+    if (!n || *n < 0) {
       error("expected \"snapshot <n> down|up <code>\" or \"snapshot <n> focus-lost|focus-back\"");
     }
-    if ((w[2] == "down" || w[2] == "up") && w.size() == 4) {
+    if ((w[2] == "down" || w[2] == "up") && w.size() == 4 && *n >= 1) {
       const auto code = settings::parse_int(w[3]);
       if (code && *code >= 0 && *code <= 255) {
-        s.keys.emplace(*n, KeyLine{w[2] == "down" ? KeyLine::Down : KeyLine::Up, *code});
+        s.keys.emplace(*n, KeyLine{w[2] == "down" ? KeyLine::Down : KeyLine::Up, *code, false});
         return;
       }
-    } else if ((w[2] == "focus-lost" || w[2] == "focus-back") && w.size() == 3) {
-      s.keys.emplace(*n,
-                     KeyLine{w[2] == "focus-lost" ? KeyLine::FocusLost : KeyLine::FocusBack, 0});
-      return;
+    } else if (w[2] == "focus-lost" || w[2] == "focus-back" || w[2] == "quit") {
+      const bool before = w.size() == 4 && w[3] == "before";
+      if (w.size() == 3 || (before && *n >= 1)) {
+        const KeyLine::Kind kind = w[2] == "focus-lost"   ? KeyLine::FocusLost
+                                   : w[2] == "focus-back" ? KeyLine::FocusBack
+                                                          : KeyLine::Quit;
+        s.keys.emplace(*n, KeyLine{kind, 0, before});
+        return;
+      }
     }
-    error("a key event needs down|up and a key code 0-255, or focus-lost|focus-back");
+    error(
+        "a key event needs a snapshot from 1, down|up and a key code 0-255; or focus-lost, "
+        "focus-back or quit, with \"before\" from snapshot 1");
   }
 
   void event(const std::vector<std::string>& w, Script& s) {
@@ -93,10 +149,15 @@ class Reader {
         words += std::string(" ") + known.word;
       error("unknown window event \"" + w[1] + "\" (" + words.substr(1) + ")");
     }
-    WindowLine e{line_, w[1], {}};
-    const int n = static_cast<int>(w.size()) - 2;
+    WindowLine e{line_, w[1], {}, false};
+    std::size_t end = w.size();
+    if (k->takes_alt && end > 2 && w[end - 1] == "alt") {
+      e.alt = true;
+      --end;
+    }
+    const int n = static_cast<int>(end) - 2;
     bool numbers = n == k->min_args || n == k->max_args;
-    for (std::size_t i = 2; i < w.size() && numbers; ++i) {
+    for (std::size_t i = 2; i < end && numbers; ++i) {
       const auto v = settings::parse_int(w[i]);
       numbers = v.has_value();
       if (v) e.args.push_back(*v);
@@ -104,7 +165,7 @@ class Reader {
     if (!numbers) {
       error("\"event " + w[1] + "\" takes " + std::to_string(k->min_args) +
             (k->max_args != k->min_args ? " or " + std::to_string(k->max_args) : "") +
-            " whole numbers");
+            " whole numbers" + (k->takes_alt ? ", then \"alt\" if Alt is held" : ""));
     }
     if (e.kind == "cover") ++open_covers_;
     if (e.kind == "uncover" && open_covers_-- == 0) error("\"event uncover\" without a cover");
@@ -112,15 +173,16 @@ class Reader {
   }
 
   std::string name_;
+  std::string program_;
   int line_ = 0;
   int open_covers_ = 0;
 };
 
 }  // namespace
 
-Script parse_script(const std::string& text, const std::string& name) {
+Script parse_script(const std::string& text, const std::string& name, const std::string& program) {
   Script s;
-  Reader(name).read(text, s);
+  Reader(name, program).read(text, s);
   return s;
 }
 

@@ -1,0 +1,39 @@
+// The session recorder: with SPIELKURS_RECORD=<file>, what the user does is written as it happens,
+// one line at a time and flushed, in the input script's own words, so that the session replays on
+// the headless platform to the same pictures.
+//
+//   # spielkurs session 1 <lesson>               the first line: the format's version, the lesson
+//   snapshot <n> down|up <code>                  a key as the n-th keyboard snapshot saw it
+//   snapshot <n> focus-lost|focus-back [before]  the display's focus, seen at the first poll after
+//                                                the n-th snapshot (before: at the read of the
+//                                                n-th)
+//   snapshot <n> quit [before]                   the program ended from outside, seen the same way
+//   event <kind> [args]                          what a window heard, in the order WaitEvent took
+//   it message <answer>                             what a message box answered
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.hpp"
+
+namespace sk::recorder {
+
+constexpr int kFormatVersion = 1;
+
+// True while a session is being recorded.
+bool active();
+// The n-th keyboard read: its snapshot's keys, or nullptr when it failed.
+void keyboard_read(int n, const std::uint8_t* keys);
+// A page flip showed a new picture.
+void flipped();
+// The display's focus changed, or the program is ended from outside; `at_read` when seen at a
+// keyboard read, before its snapshot.
+void display_event(const platform::Event& e, bool at_read);
+// A window event, as WaitEvent takes it.
+void window_event(const platform::Event& e);
+// A message box's answer, as the platform gave it.
+void box_answer(int answer);
+// When the program ends, a last comment says how many snapshots and flips it made, for whoever
+// checks a replay.
+
+}  // namespace sk::recorder
