@@ -20,14 +20,14 @@
 int EventID;
 int Quit;
 
-// The picture: a blue ground across the window, a yellow sun above it, and a greeting.
+// The picture: a greeting, a blue ground across the window and a yellow sun above it.
 void DrawPicture() {
   BeginDrawing(WindowOutput());
+  PrintText("Hallo!");  // from the top left corner, black on white: no PenColor yet
   PenColor(40, 90, 200);
   FillBox(0, 250, 400, 150);
-  PenColor(250, 210, 0);
+  PenColor(250, 210, 0);  // from here on, text would be yellow too
   FillCircle(280, 110, 60);
-  PrintText("Hallo!");  // black on white, from the top left corner
   EndDrawing();
 }
 

@@ -34,6 +34,16 @@ TEST(Lesson, TheFirstWaitShowsTheSunOverTheGround) {
   EXPECT_EQ(colour_at(window, 280, 110), kSun) << "the sun's centre";
   EXPECT_EQ(colour_at(window, 100, 300), kGround) << "the ground";
   EXPECT_EQ(colour_at(window, 100, 150), kBackground) << "the air";
+  // The greeting's six letters, black on white, fill the 48 x 16 pixels at the top left.
+  int black = 0, white = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      black += colour_at(window, x, y) == 0x000000;
+      white += colour_at(window, x, y) == 0xFFFFFF;
+    }
+  }
+  EXPECT_GT(black, 0) << "the greeting's letters";
+  EXPECT_EQ(black + white, 48 * 16) << "the greeting is black on white";
 }
 
 }  // namespace
