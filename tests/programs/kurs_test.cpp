@@ -65,19 +65,29 @@ Shell shell(const fs::path& dir, const std::string& command) {
   return r;
 }
 
-// A copy of the project's launcher, description reader, templates and lessons; with
-// `whole`, also what a build needs.
+// A copy of the project's launcher, description reader, templates and lessons; with `whole`,
+// of the whole source tree, less what builds, runs and installs leave in it.
 class ProjectCopy {
  public:
   explicit ProjectCopy(bool whole = false) {
-    std::vector<std::string> parts = {"kurs", "cmake", "tools", "demos"};
-    if (whole) {
-      for (const char* p : {"CMakeLists.txt", "CMakePresets.json", "runtime", "frame"}) {
-        parts.push_back(p);
+    if (!whole) {
+      for (const char* p : {"kurs", "cmake", "tools", "demos"}) {
+        fs::copy(kSource / p, dir_ / p, fs::copy_options::recursive);
       }
+      return;
     }
-    for (const auto& p : parts) {
-      fs::copy(kSource / p, dir_ / p, fs::copy_options::recursive);
+    const std::set<std::string> left_out = {".git", "build", "out", "run", "node_modules"};
+    for (auto it = fs::recursive_directory_iterator(kSource); it != fs::end(it); ++it) {
+      if (left_out.count(it->path().filename().string())) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      const fs::path to = dir_ / fs::relative(it->path(), kSource);
+      if (it->is_directory()) {
+        fs::create_directories(to);
+      } else {
+        fs::copy(it->path(), to, fs::copy_options::copy_symlinks);
+      }
     }
   }
   const fs::path& path() const { return dir_.path(); }
