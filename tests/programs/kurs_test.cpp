@@ -317,7 +317,8 @@ TEST(KursRun, RefusesWhatItCannotRunBeforeBuildingAnything) {
       {"blank_screen --frames 0", "--frames takes a list of frame numbers and ranges"},
       {"blank_screen --frames 5-", "--frames takes a list of frame numbers and ranges"},
       {"blank_screen --window", "usage: ./kurs run <lesson> [--passes N] [--frames LIST]"},
-      {"window_shapes --passes 3", "window_shapes lives in a window"},
+      {"window_shapes --passes 3", "window_shapes lives in a window: --passes and --frames"},
+      {"greeting --frames 1", "greeting lives in a window: --passes and --frames"},
   };
   ProjectCopy copy;
   for (const Case& c : cases) {
