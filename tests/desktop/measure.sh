@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Measures the flip under Xvfb: frames per second, and the processor time a running lesson takes
-# per second of running (in front, and while another program has the focus). Not a test: it
-# prints numbers.  usage: measure.sh <bin dir> [seconds]
+# per second of running (in front, and while another program has the focus), for every
+# full-screen lesson. Not a test: it prints numbers.  usage: measure.sh <bin dir> [seconds]
 . "$(dirname "$0")/lib.sh"
 SECONDS_EACH="${2:-10}"
 start_x 1024x768
 need_tools xlogo
 
+DEMOS="$(cd "$(dirname "$0")/../../demos" && pwd)"
+. "$(dirname "$0")/../../tools/scripts/lessons.sh"
+lessons_read "$DEMOS" || fail "the lesson descriptions have a fault"
+
 cd "$WORK"
-"$BIN/make_images" files >/dev/null || fail "make_images failed"
+"$BIN/make_images" generated >/dev/null || fail "make_images failed"
 
 # Processor time (user + system) of `pid` so far, in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -24,8 +28,11 @@ read -r _ frames _ seconds _ cpu <<<"$(grep '^frames' "$WORK/probe.out")"
 awk -v f="$frames" -v s="$seconds" -v c="$cpu" \
   'BEGIN { printf "flip: %.1f frames per second, %.3f s of processor time per second\n", f / s, c / s }'
 
-for lesson in blank_screen sprite_steer sprite_anim sprite_effects; do
-  [ -x "$BIN/$lesson" ] || continue
+for lesson in "${LESSONS[@]}"; do
+  [ "${LESSON_KIND[$lesson]}" = fullscreen ] && [ -x "$BIN/$lesson" ] || continue
+  # Each lesson in a folder of its own with exactly its images, as ./kurs run gives them.
+  lessons_stage "$DEMOS" "$lesson" "$WORK/generated" "$WORK/$lesson/files" || fail "$lesson: no images"
+  cd "$WORK/$lesson"
   start_program "$lesson" "$BIN/$lesson"
   win="$(find_window Vollbild)" || fail "$lesson: no display window"
   sleep 1

@@ -1,30 +1,36 @@
 #!/usr/bin/env bash
 # Runs a full-screen lesson headless for some hundred passes under valgrind (or, in a sanitizer
 # build, under LeakSanitizer) and fails on any invalid access or leak. Exit 77: cannot run here.
-# usage: memcheck.sh <bin dir> <lesson> <passes>
+# usage: memcheck.sh <bin dir> <demos dir> <lesson> <passes> [program, if not named as the lesson]
 set -uo pipefail
-bin="$1" lesson="$2" passes="$3"
-[ -x "$bin/$lesson" ] || { echo "SKIP: $lesson is not built"; exit 77; }
+bin="$1" demos="$2" lesson="$3" passes="$4" program="${5:-$3}"
+[ -x "$bin/$program" ] || { echo "SKIP: $program is not built"; exit 77; }
+. "$(dirname "$0")/../../tools/scripts/lessons.sh"
+lessons_read "$demos" || exit 1
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$bin/make_images" "$work/files" >/dev/null || exit 1
+# The images the lesson names, from its files/ folder or the generator, as ./kurs run gives them.
+if ! lessons_own_images "$demos" "$lesson"; then
+  "$bin/make_images" "$work/generated" >/dev/null || exit 1
+fi
+lessons_stage "$demos" "$lesson" "$work/generated" "$work/files" || exit 1
 cd "$work"
 # Halfway through, the user switches away and back: the recovery reloads the mode-0 sprites.
 printf 'snapshot %d focus-lost\nsnapshot %d focus-back\n' $((passes / 2)) $((passes / 2 + 5)) >input.txt
 export SPIELKURS_PLATFORM=headless SPIELKURS_SNAPSHOT_LIMIT="$passes" SPIELKURS_INPUT=input.txt
 unset SPIELKURS_CAPTURE SPIELKURS_CAPTURE_FRAMES SPIELKURS_FAIL
 
-if grep -q __asan_init "$bin/$lesson" 2>/dev/null; then
+if grep -q __asan_init "$bin/$program" 2>/dev/null; then
   # Built with the address sanitizer: valgrind cannot run it, LeakSanitizer checks at the exit.
-  ASAN_OPTIONS=detect_leaks=1:exitcode=99 "$bin/$lesson" 2>log.txt
+  ASAN_OPTIONS=detect_leaks=1:exitcode=99 "$bin/$program" 2>log.txt
   status=$?
 else
   command -v valgrind >/dev/null || { echo "SKIP: valgrind is not installed"; exit 77; }
   # Memory still reachable at the exit is the runtime's static state; anything lost is a leak.
   valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
     --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes \
-    "$bin/$lesson" 2>log.txt
+    "$bin/$program" 2>log.txt
   status=$?
 fi
 cat log.txt
