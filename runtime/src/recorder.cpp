@@ -27,7 +27,7 @@ struct Recorder {
     if (file == nullptr) {
       settings::refuse("SPIELKURS_RECORD: cannot write " + *path + ": " + std::strerror(errno));
     }
-    line("# spielkurs session " + std::to_string(kFormatVersion) + " " + settings::program_name());
+    line("# spielkurs session " + std::to_string(kFormatVersion) + " " + settings::lesson_name());
   }
   ~Recorder() {
     if (file == nullptr) return;
@@ -55,7 +55,11 @@ const bool kOpened = (recorder(), true);
 
 std::string numbers(std::initializer_list<int> values) {
   std::string s;
-  for (int v : values) s += " " + std::to_string(v);
+  for (int v : values) {
+    // Appended piece by piece: GCC 12 misjudges " " + std::to_string(v) at -O3.
+    s += ' ';
+    s += std::to_string(v);
+  }
   return s;
 }
 

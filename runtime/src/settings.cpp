@@ -12,7 +12,8 @@
 
 namespace sk::settings {
 
-std::string program_name() {
+std::string lesson_name() {
+  if (auto named = get("SPIELKURS_LESSON")) return *named;
 #ifdef __linux__
   char path[4096];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -22,8 +23,7 @@ std::string program_name() {
     return std::string(p.substr(p.rfind('/') + 1));
   }
 #endif
-  // The browser has no program file: the page names the lesson.
-  return get("SPIELKURS_LESSON").value_or("lesson");
+  return "lesson";
 }
 
 void refuse(const std::string& what) {

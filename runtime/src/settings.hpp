@@ -26,9 +26,9 @@ std::optional<int> parse_int(std::string_view text);
 std::string one_of(const char* name, const std::string& value,
                    std::initializer_list<std::string_view> known);
 
-// The running program's own name: its file's name without the folder (a session names its lesson
-// by it).
-std::string program_name();
+// The lesson's name as a session gives it: SPIELKURS_LESSON when set, else the program file's
+// own name without the folder.
+std::string lesson_name();
 
 // Steps that SPIELKURS_FAIL can make fail, for tests of the failure paths.
 namespace fault {

@@ -379,6 +379,53 @@ TEST(KursRun, BuildsStagesAndRunsANewLessonHeadlessAndShowsAFailedBuild) {
   EXPECT_FALSE(fs::exists(copy / "out/my_game"));
 }
 
+// A recorded session played back, and a lesson checked against a reference: the same lesson
+// gives the same pictures, one constant changed gives the first difference and its pictures, and
+// a session that is malformed or of another lesson is refused with its line.
+TEST(KursCheck, ReplaysAndChecksALessonAgainstAReference) {
+  ProjectCopy copy(true);
+  write_text(copy / "steer.session",
+             "# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\nsnapshot 6 down 208\n"
+             "snapshot 9 down 1\n");
+  Shell r = copy.kurs("replay sprite_steer steer.session --frames 1-4");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* f :
+       {"frame-000001.png", "frame-000004.png", "final.png", "session.webp", "sheet.png"}) {
+    EXPECT_TRUE(fs::exists(copy / "out/sprite_steer" / f)) << f;
+  }
+  EXPECT_FALSE(fs::exists(copy / "out/sprite_steer/frame-000005.png"));
+
+  r = copy.kurs("check sprite_steer steer.session sprite_steer");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("all 10 pictures are the same"), std::string::npos) << r.out;
+  fs::rename(copy / "out/check/sprite_steer/frames", copy / "reference");
+
+  // The learner's version moves right by 6, not 5: the third frame is the first to show it.
+  const std::string source = read_text(copy / "demos/sprite_steer/main.cpp");
+  const std::string step = "position_x = position_x + 5;";
+  ASSERT_NE(source.find(step), std::string::npos);
+  std::string changed = source;
+  changed.replace(changed.find(step), step.size(), "position_x = position_x + 6;");
+  write_text(copy / "demos/sprite_steer/main.cpp", changed);
+  r = copy.kurs("check sprite_steer steer.session reference");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("first difference: frame-000003.png, pixel ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" pixels of frame-000003.png differ"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(copy / "out/check/sprite_steer/difference/frame-000003-difference.png"));
+
+  write_text(copy / "bad.session", "# spielkurs session 1 sprite_steer\nsnapshot 2 dwn 205\n");
+  r = copy.kurs("check sprite_steer bad.session reference");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("bad.session:2: "), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(copy / "out/check/sprite_steer/frames/frame-000001.png"));
+  write_text(copy / "anim.session", "# spielkurs session 1 sprite_anim\nsnapshot 3 down 1\n");
+  r = copy.kurs("check sprite_steer anim.session reference");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("anim.session:1: this session was recorded with sprite_anim"),
+            std::string::npos)
+      << r.err;
+}
+
 // cmake/lessons.cmake lets a lesson name an image it does not keep only when the generator
 // draws one of that name: the list there is what the generator writes.
 TEST(MakeImages, DrawsExactlyTheImagesTheBuildCountsOn) {

@@ -97,7 +97,7 @@ Config Config::from_environment() {
     }
     c.snapshot_limit = *n;
   }
-  c.program = settings::program_name();
+  c.program = settings::lesson_name();
   return c;
 }
 
