@@ -114,7 +114,7 @@ test('sprite_steer shows both copies on green, steers with the arrow keys, and w
   await page.keyboard.down('ArrowRight');
   await page.keyboard.down('ArrowDown');
   await page.waitForFunction(() => {
-    const c = document.querySelector('.sk-display canvas').getContext('2d').getImageData(0, 0, 1, 1).data;
+    const c = window.skRead('.sk-display canvas', 0, 0, 1, 1);
     return c[0] === 255 && c[1] === 255 && c[2] === 255;
   }, null, { timeout: 10000 });
   await page.keyboard.up('ArrowRight');
@@ -132,7 +132,7 @@ test('sprite_steer shows both copies on green, steers with the arrow keys, and w
   await page.keyboard.down('ArrowUp');
   await page.keyboard.down('ArrowLeft');
   await page.waitForFunction(() => {
-    const c = document.querySelector('.sk-display canvas').getContext('2d').getImageData(0, 0, 1, 1).data;
+    const c = window.skRead('.sk-display canvas', 0, 0, 1, 1);
     return c[0] === 0 && c[1] === 255 && c[2] === 0;
   }, null, { timeout: 10000 });
   await page.keyboard.up('ArrowUp');
@@ -192,14 +192,26 @@ test('sprite_effects shows its background outside the effects band', async () =>
   await endWithEscape();
 });
 
-test('the display fills the page with its aspect kept, black beside it', async () => {
+test('in full screen the display fills the room under the controls with its aspect kept, black beside it', async () => {
   await page.setViewportSize({ width: 1200, height: 600 });
   try {
     await startLesson(page, 'sprite_steer');
     await waitPresents(page, 3);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'player');
+    await waitPresents(page, (await presents(page)) + 2);
+    const room = await page.locator('#screen').boundingBox();
+    // 800 x 600 scaled to the room's height, centred: black columns on either side.
+    const width = room.height * 4 / 3, left = room.x + (room.width - width) / 2;
+    const y = Math.round(room.y + room.height / 2);
+    const points = {
+      left: [Math.round(left - 40), y], inside: [Math.round(left + 40), y],
+      far: [Math.round(left + width - 12), Math.round(room.y + room.height - 4)],
+      right: [Math.round(left + width + 40), y],
+    };
     // What the page really shows, read back through an image of the page in the page itself.
     const shot = (await page.screenshot()).toString('base64');
-    const seen = await page.evaluate(async (png) => {
+    const seen = await page.evaluate(async ({ png, points }) => {
       const img = new Image();
       img.src = `data:image/png;base64,${png}`;
       await img.decode();
@@ -208,14 +220,17 @@ test('the display fills the page with its aspect kept, black beside it', async (
       c.height = img.height;
       const ctx = c.getContext('2d');
       ctx.drawImage(img, 0, 0);
-      const at = (x, y) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3));
-      return { size: [img.width, img.height], left: at(150, 300), inside: at(250, 300), far: at(990, 590), right: at(1050, 300) };
-    }, shot);
-    // 800 x 600 scaled to 600 high is 800 wide, centred: 200 black columns on either side.
+      const at = ([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3));
+      const seen = { size: [img.width, img.height] };
+      for (const [name, p] of Object.entries(points)) seen[name] = at(p);
+      return seen;
+    }, { png: shot, points });
     assert.deepEqual(seen, { size: [1200, 600], left: BLACK, inside: GREEN, far: GREEN, right: BLACK });
+    assert.ok(room.height > 450 && room.y + room.height <= 600, `the room under the controls: ${JSON.stringify(room)}`);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => !document.fullscreenElement);
     await endWithEscape();
   } finally {
     await page.setViewportSize({ width: 1024, height: 768 });
   }
 });
-
