@@ -259,6 +259,7 @@ function finish(module, status, error) {
   module.skFinished = true;
   // onExit runs inside the program's last call; clean up once it has unwound.
   setTimeout(() => {
+    if (module.skEscapeHeld) sendKey('Escape', false);
     if (typeof module.skRelease === 'function') module.skRelease();
     if (module.skPresent) module.skPresent.release();
     releaseTouchKeys();
@@ -299,6 +300,13 @@ function endLesson() {
     // A held flip is let go, so that the program gets to see the request.
     if (module.skPresent) module.skPresent.play();
     if (typeof module.skQuit === 'function') module.skQuit();
+    // A full-screen lesson ends on Escape, and one that never flips only notices that: End is
+    // Escape held down until the program has ended.
+    const lesson = spielkurs.lessons.find((l) => l.name === spielkurs.lesson);
+    if (lesson && lesson.kind === 'fullscreen' && lesson.keys.includes('Escape')) {
+      module.skEscapeHeld = true;
+      sendKey('Escape', true);
+    }
     setTimeout(() => {
       if (spielkurs.module === module && !module.skFinished) {
         module.skAbandoned = true;
@@ -482,9 +490,12 @@ async function openLesson(name) {
     return;
   }
   if (spielkurs.module && spielkurs.lesson !== name) await endLesson();
+  const fromList = spielkurs.view !== lesson;
   spielkurs.view = lesson;
   $('list').hidden = true;
   $('lesson').hidden = false;
+  // A card far down the list leaves the page scrolled: the lesson view starts at its top.
+  if (fromList) window.scrollTo(0, 0);
   document.body.dataset.lesson = lesson.name;
   document.title = `${lesson.number} ${lesson.name} \u2013 Spielkurs`;
   $('lesson-number').textContent = String(lesson.number);

@@ -43,9 +43,10 @@ function installReader() {
 
 // A fresh browser with an empty profile on the page; close() takes all of it down again.
 // `device` adds to the browser context's options (viewport, hasTouch, isMobile ...); `address` is
-// opened on the page's server instead of its first page ("#/sprite_steer", "?present=2d").
-export async function openPage({ device = {}, address = '', root = site, wait = true } = {}) {
-  const server = await serve(root, 0);
+// opened on the page's server instead of its first page ("#/sprite_steer", "?present=2d"); `url`
+// opens a page served by someone else.
+export async function openPage({ device = {}, address = '', url = null } = {}) {
+  const server = url ? null : await serve(site, 0);
   const profile = await mkdtemp(join(tmpdir(), 'spielkurs-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
@@ -59,14 +60,14 @@ export async function openPage({ device = {}, address = '', root = site, wait = 
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push(`page error: ${e.message}`));
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  await page.goto(`${origin}/${address}`);
-  if (wait) await page.waitForSelector('body[data-ready="yes"]');
+  const origin = server ? `http://127.0.0.1:${server.address().port}` : new URL(url).origin;
+  await page.goto(url || `${origin}/${address}`);
+  await page.waitForSelector('body[data-ready="yes"]');
   return {
     page, log, origin, context,
     async close() {
       await context.close();
-      await new Promise((done) => server.close(done));
+      if (server) await new Promise((done) => server.close(done));
       await rm(profile, { recursive: true, force: true });
     },
   };
@@ -117,16 +118,18 @@ export async function holdKey(page, key, frames = 3) {
   await page.keyboard.up(key);
 }
 
-// What a canvas of the page shows now: its size and RGBA bytes (the display's by default).
+// What a canvas of the page shows now: its size and RGBA bytes (the display's by default), and
+// the flip that showed it.
 export async function shownPicture(page, selector = '.sk-display canvas') {
-  const { width, height, data } = await page.evaluate((sel) => {
+  const { width, height, data, flips } = await page.evaluate((sel) => {
     const canvas = document.querySelector(sel);
     const bytes = window.skRead(sel);
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return { width: canvas.width, height: canvas.height, data: btoa(text) };
+    const flips = window.spielkurs.module?.skPresent?.state().flips ?? 0;
+    return { width: canvas.width, height: canvas.height, data: btoa(text), flips };
   }, selector);
-  return { width, height, rgba: Buffer.from(data, 'base64') };
+  return { width, height, rgba: Buffer.from(data, 'base64'), flips };
 }
 
 // The flip counter of the running lesson (the page flips shown since it started).

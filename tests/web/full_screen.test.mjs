@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { holdKey, lessonEnded, openPage, presents, shownPicture, startLesson, waitPresents } from './browser.mjs';
-import { compare, draw, over, pixel, readBmp, solid } from './pictures.mjs';
+import { compare, draw, pixel, readBmp, solid, steerPicture, steeredAt } from './pictures.mjs';
 
 const GREEN = [0, 255, 0];
 const BLACK = [0, 0, 0];
@@ -28,45 +28,6 @@ async function endWithEscape() {
 function assertSame(shown, expected, what, region) {
   const { differing, first } = compare(shown, expected, region);
   assert.equal(differing, 0, `${what}: ${differing} pixels differ, the first ${JSON.stringify(first)}`);
-}
-
-// sprite_steer's picture with the steered copy at (x, y); the word region is left to the caller.
-function steerPicture(sprite, x, y) {
-  return draw(draw(solid(800, 600, GREEN), sprite, 200, 200, true), sprite, x, y, true);
-}
-
-// Where the steered copy is in a shown sprite_steer picture (the word's box left out): found from
-// the pixels that differ from the picture without it, then checked over the whole picture.
-function steeredAt(shown, sprite) {
-  const base = draw(solid(800, 600, GREEN), sprite, 200, 200, true);
-  let minX = 800, minY = 600;
-  for (let y = 20; y < 600; y++) {
-    for (let x = 0; x < 800; x++) {
-      const p = pixel(shown, x, y), q = base.rows[y][x];
-      if (p[0] !== q[0] || p[1] !== q[1] || p[2] !== q[2]) {
-        minX = Math.min(minX, x);
-        minY = Math.min(minY, y);
-      }
-    }
-  }
-  let ox = sprite.width, oy = sprite.height;
-  sprite.rows.forEach((row, y) => row.forEach((p, x) => {
-    if (p[0] || p[1] || p[2]) {
-      ox = Math.min(ox, x);
-      oy = Math.min(oy, y);
-    }
-  }));
-  const region = [0, 20, 800, 580];
-  // The rows under the word are not looked at: a copy near the top is found a little lower.
-  const guess = [Math.round((minX - ox) / 5) * 5, Math.round((minY - oy) / 5) * 5];
-  for (let dy = -25; dy <= 10; dy += 5) {
-    for (let dx = -25; dx <= 25; dx += 5) {
-      const x = guess[0] + dx, y = guess[1] + dy;
-      if (x < 0 || y < 0 || x > 700 || y > 500) continue;
-      if (compare(shown, over(base, sprite, x, y), region, true).differing === 0) return [x, y];
-    }
-  }
-  return null;
 }
 
 const wordShown = (shown) => {
@@ -144,6 +105,29 @@ test('sprite_steer shows both copies on green, steers with the arrow keys, and w
   await endWithEscape();
 });
 
+test('the picture goes through WebGL, and where that is missing the 2D canvas shows the same pictures', async () => {
+  const sprite = readBmp('sprite.bmp');
+  const origin = new URL(page.url()).origin;
+  await startLesson(page, 'sprite_steer');
+  await waitPresents(page, 2);
+  assert.match(await page.evaluate(() => window.spielkurs.module.skPresent.state().path), /^webgl/);
+  await endWithEscape();
+  await page.goto(`${origin}/?present=2d#/sprite_steer`);
+  try {
+    await waitPresents(page, 3);
+    assert.equal(await page.evaluate(() => window.spielkurs.module.skPresent.state().path), '2d');
+    assertSame(await shownPicture(page), steerPicture(sprite, 0, 0), 'first picture');
+    await holdKey(page, 'ArrowRight', 4);
+    await waitPresents(page, (await presents(page)) + 2);
+    const at = steeredAt(await shownPicture(page), sprite);
+    assert.ok(at && at[0] >= 15 && at[1] === 0, `steered right: at ${at}`);
+    await endWithEscape();
+  } finally {
+    await page.goto(`${origin}/`);
+    await page.waitForSelector('body[data-ready="yes"]');
+  }
+});
+
 test('sprite_steer stops showing while the page has no focus and goes on when it is back', async () => {
   await startLesson(page, 'sprite_steer');
   await waitPresents(page, 3);
@@ -170,12 +154,16 @@ test('sprite_anim plays images 2 to 15 at (30, 30) on black', async () => {
   const which = (shown) => Object.keys(images).filter((k) => compare(shown, images[k]).differing === 0).map(Number);
   await startLesson(page, 'sprite_anim');
   await waitPresents(page, 2);
-  const first = which(await shownPicture(page));
+  const a = await shownPicture(page);
+  const first = which(a);
   assert.equal(first.length, 1, `one image shown, found ${first}`);
   await waitPresents(page, (await presents(page)) + 3);
-  const later = which(await shownPicture(page));
+  const b = await shownPicture(page);
+  const later = which(b);
   assert.equal(later.length, 1, `one image shown, found ${later}`);
-  assert.notEqual(later[0], first[0], 'the animation moves on');
+  // Each flip shows the next image: however many flips went by while the pictures were compared.
+  assert.ok(b.flips > a.flips, 'the animation moves on');
+  assert.equal(later[0], 2 + ((first[0] - 2 + b.flips - a.flips) % 14), `${b.flips - a.flips} flips after image ${first[0]}`);
   await endWithEscape();
 });
 
