@@ -486,6 +486,7 @@ async function toggleFullscreen() {
 async function openLesson(name) {
   const lesson = spielkurs.lessons.find((l) => l.name === name);
   if (!lesson) {
+    history.replaceState(history.state, '', '#/');
     await openList(`There is no lesson named \u201c${name}\u201d.`);
     return;
   }

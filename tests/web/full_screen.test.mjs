@@ -111,6 +111,14 @@ test('the picture goes through WebGL, and where that is missing the 2D canvas sh
   await startLesson(page, 'sprite_steer');
   await waitPresents(page, 2);
   assert.match(await page.evaluate(() => window.spielkurs.module.skPresent.state().path), /^webgl/);
+  // A context lost under the lesson (as in a GPU reset): the 2D canvas takes over at the next flip.
+  await page.evaluate(() => {
+    const canvas = document.querySelector('.sk-display canvas');
+    (canvas.getContext('webgl2') || canvas.getContext('webgl')).getExtension('WEBGL_lose_context').loseContext();
+  });
+  await page.waitForFunction(() => window.spielkurs.module.skPresent.state().path === '2d');
+  await waitPresents(page, (await presents(page)) + 2);
+  assertSame(await shownPicture(page), steerPicture(sprite, 0, 0), 'after the context was lost');
   await endWithEscape();
   await page.goto(`${origin}/?present=2d#/sprite_steer`);
   try {

@@ -54,11 +54,11 @@ var SkPresentLibrary = {
 
     release: function() {
       SkPresent.held = null;
-      if (SkPresent.gl) {
-        var lose = SkPresent.gl.getExtension('WEBGL_lose_context');
-        if (lose) lose.loseContext();
-      }
+      var gl = SkPresent.gl;
       SkPresent.gl = null;
+      // Given back at once rather than whenever the canvas is collected: a page has few contexts.
+      var lose = gl && gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
       SkPresent.ctx = null;
       SkPresent.display = null;
     },
@@ -130,8 +130,8 @@ var SkPresentLibrary = {
       gl.skScale = gl.getUniformLocation(program, 'scale');
       gl.skTwo = typeof WebGL2RenderingContext != 'undefined' && gl instanceof WebGL2RenderingContext;
       canvas.addEventListener('webglcontextlost', function(e) {
-        // Drawn through the 2D canvas from the next flip on.
-        e.preventDefault();
+        if (SkPresent.gl !== gl) return;  // given back on purpose
+        // Lost under the program's feet (a GPU reset): the 2D canvas from the next flip on.
         SkPresent.gl = null;
         SkPresent.display = null;
         Module['skPresentWith'] = '2d';
@@ -154,6 +154,8 @@ var SkPresentLibrary = {
       if (!d.ctx) {
         // The WebGL canvas is gone with its context: a fresh 2D one takes its place.
         var canvas = document.createElement('canvas');
+        canvas.width = width;
+        canvas.height = height;
         d.canvas.replaceWith(canvas);
         d.canvas = canvas;
         d.ctx = canvas.getContext('2d', { alpha: false });
