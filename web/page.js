@@ -214,6 +214,7 @@ function showRunning(lesson) {
   $('pause').setAttribute('aria-pressed', 'false');
   $('pause').textContent = 'Pause';
   $('flips').textContent = 'Flip 0';
+  $('speed').value = '1';  // each run starts at full speed
   $('end').setAttribute('aria-label', `End ${lesson.name}`);
   setStatus('');
 }
@@ -371,7 +372,8 @@ function release(code) {
   if (!key) return;
   key.up = true;
   const tryRelease = () => {
-    if (held.get(code) !== key) return;
+    // Pressed again meanwhile: that press's own release decides.
+    if (held.get(code) !== key || !key.up) return;
     if (flipsNow() >= key.flips + 2 || performance.now() - key.at > 250 || !spielkurs.module) {
       held.delete(code);
       key.button.classList.remove('down');
