@@ -176,7 +176,10 @@ var SkPresentLibrary = {
         SkPresent.size = [textureWidth, height];
       }
       if (gl.skTwo) {
-        gl.pixelStorei(gl.UNPACK_ROW_LENGTH, rowPixels);
+        if (gl.skRowLength !== rowPixels) {
+          gl.pixelStorei(gl.UNPACK_ROW_LENGTH, rowPixels);
+          gl.skRowLength = rowPixels;
+        }
         gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8, pixels);
       } else {
         gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, rowPixels, height, gl.RGBA, gl.UNSIGNED_BYTE,
