@@ -43,14 +43,15 @@ test('an emulated tablet shows sprite_steer\'s keys on the screen, steers with i
     const last = await lessonEnded(page);
     assert.deepEqual([last.lesson, last.status], ['sprite_steer', 0]);
 
-    // A lesson that reads only Escape gets only Escape.
+    // A lesson that reads only Escape gets only Escape; one that never flips sees a tap too.
     await page.tap('#ended-again');
-    await page.evaluate(() => { location.hash = '#/sprite_anim'; });
-    await page.waitForSelector('body[data-state="running"][data-lesson="sprite_anim"]');
+    await page.evaluate(() => { location.hash = '#/blank_screen'; });
+    await page.waitForSelector('body[data-state="running"][data-lesson="blank_screen"] .sk-display');
     const only = await page.$$eval('#touch-keys button', (all) => all.map((b) => b.dataset.code));
     assert.deepEqual(only, ['Escape']);
     await page.tap('#touch-keys [data-code="Escape"]');
-    assert.equal((await lessonEnded(page)).status, 0);
+    const blank = await lessonEnded(page);
+    assert.deepEqual([blank.lesson, blank.status], ['blank_screen', 0]);
   } finally {
     await browser.close();
   }
