@@ -1,159 +1,597 @@
-// The lesson page: lists the lessons, runs one in place, and comes back to the list when it ends.
+// The course page: the lessons in their order, each at its own address, running beside its source.
 'use strict';
 
-const LESSONS = [
-  { name: 'greeting', kind: 'desktop', text: 'The smallest program: one message box with a greeting.',
-    keys: 'OK, Enter or Escape closes the box and ends the program.' },
-  { name: 'window_shapes', kind: 'desktop', text: 'A window of its own: a red circle and a green square drawn after every event.',
-    keys: 'The close button of the window ends the program.' },
-  { name: 'blank_screen', kind: 'screen', text: 'Takes over the whole display and keeps it black: the frame every full-screen lesson shares.',
-    keys: 'Escape ends the program.' },
-  { name: 'sprite_steer', kind: 'screen', text: 'One image twice on green: steer one copy, and "KOLLISION" appears while the two touch.',
-    keys: 'Arrow keys steer, Escape ends.' },
-  { name: 'sprite_anim', kind: 'screen', text: 'A looping animation played from numbered image files.',
-    keys: 'Escape ends the program.' },
-  { name: 'sprite_effects', kind: 'screen', text: 'Frames composed off screen: a background, an icon fading in, colour filters sweeping across.',
-    keys: 'Escape ends the program.' },
-];
-
 // What the page is doing, for people and for the browser tests.
-const spielkurs = { lesson: null, module: null, last: null };
+const spielkurs = { lessons: [], view: null, lesson: null, module: null, last: null, check: null };
 window.spielkurs = spielkurs;
 
-const loaded = {};
+const $ = (id) => document.getElementById(id);
+const settings = new URLSearchParams(location.search);
+const touchDevice = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
+const KEY_LABELS = {
+  ArrowUp: ['\u2191', 'Arrow up'], ArrowDown: ['\u2193', 'Arrow down'],
+  ArrowLeft: ['\u2190', 'Arrow left'], ArrowRight: ['\u2192', 'Arrow right'], Escape: ['Esc', 'Escape'],
+};
+
+// ---- Lessons and their sources -------------------------------------------------------------------
+
+async function loadLessons() {
+  try {
+    const response = await fetch('lessons/lessons.json');
+    if (!response.ok) throw new Error(`lessons/lessons.json: ${response.status}`);
+    const { lessons } = await response.json();
+    return lessons.slice().sort((a, b) => a.number - b.number);
+  } catch (e) {
+    $('list-status').textContent = `The list of lessons could not be read (${e.message}): build the page with ./kurs web.`;
+    return [];
+  }
+}
+
+const sources = {};
+
+// The lesson's main.cpp as lines: highlighted at build time where the site has it, else plain.
+function loadSource(lesson) {
+  if (!sources[lesson.name]) {
+    sources[lesson.name] = (async () => {
+      try {
+        const html = await fetch(`${lesson.source}.html`);
+        if (html.ok) return { html: await html.text() };
+      } catch {}
+      const plain = await fetch(lesson.source);
+      if (!plain.ok) throw new Error(`${lesson.source}: ${plain.status}`);
+      return { text: await plain.text() };
+    })();
+  }
+  return sources[lesson.name];
+}
+
+async function showSource(lesson) {
+  const code = $('code');
+  $('source-title').textContent = `demos/${lesson.name}/main.cpp`;
+  code.replaceChildren();
+  try {
+    const source = await loadSource(lesson);
+    if (spielkurs.view !== lesson) return;
+    if (source.html) {
+      code.innerHTML = source.html;
+    } else {
+      const lines = source.text.replace(/\n$/, '').split('\n');
+      lines.forEach((text, i) => {
+        const line = document.createElement('span');
+        line.className = 'line';
+        line.id = `L${i + 1}`;
+        line.dataset.line = String(i + 1);
+        line.textContent = text;
+        code.append(line, '\n');
+      });
+    }
+    if (spielkurs.check && spielkurs.check.lesson === lesson.name) markLine(spielkurs.check);
+  } catch (e) {
+    code.textContent = `The source could not be read: ${e.message}`;
+  }
+}
+
+function markLine(check) {
+  for (const old of document.querySelectorAll('#code .line.marked')) {
+    old.classList.remove('marked');
+    delete old.dataset.check;
+  }
+  const line = document.getElementById(`L${check.line}`);
+  if (!line) return;
+  line.classList.add('marked');
+  line.dataset.check = check.message;
+  // Scrolls the source pane only: the picture and the box the check opened stay where they are.
+  const pane = document.querySelector('#source pre');
+  pane.scrollTop = Math.max(0, line.offsetTop - pane.clientHeight / 2);
+}
+
+// ---- The list --------------------------------------------------------------------------------------
+
+function buildList() {
+  const list = $('lessons');
+  list.replaceChildren();
+  for (const lesson of spielkurs.lessons) {
+    const card = document.createElement('li');
+    card.className = 'lesson';
+    card.dataset.lesson = lesson.name;
+    let picture;
+    if (lesson.picture) {
+      picture = document.createElement('img');
+      picture.src = lesson.picture;
+      picture.alt = `${lesson.name} running`;
+    } else {
+      picture = document.createElement('div');
+      picture.className = 'no-picture';
+      picture.textContent = lesson.kind === 'fullscreen' ? 'full screen' : 'on the desktop';
+    }
+    const title = document.createElement('h2');
+    const number = document.createElement('span');
+    number.className = 'number';
+    number.textContent = String(lesson.number);
+    title.append(number, lesson.name);
+    const summary = document.createElement('p');
+    summary.textContent = lesson.summary;
+    const keys = document.createElement('p');
+    keys.className = 'keys';
+    keys.textContent = lesson.controls;
+    let open;
+    if (lesson.built) {
+      open = document.createElement('a');
+      open.className = 'start';
+      open.href = `#/${lesson.name}`;
+      open.textContent = 'Start';
+      open.setAttribute('aria-label', `Start lesson ${lesson.number}, ${lesson.name}`);
+    } else {
+      open = document.createElement('span');
+      open.className = 'not-built';
+      open.textContent = 'Not built yet';
+    }
+    card.append(picture, title, summary, keys, open);
+    list.appendChild(card);
+  }
+}
+
+function showList(note) {
+  spielkurs.view = null;
+  document.body.dataset.state = 'list';
+  delete document.body.dataset.lesson;
+  delete document.body.dataset.kind;
+  $('lesson').hidden = true;
+  $('list').hidden = false;
+  $('list-status').textContent = note || '';
+  const last = spielkurs.last && document.querySelector(`[data-lesson="${spielkurs.last.lesson}"] .start`);
+  if (last) last.focus({ preventScroll: false });
+}
+
+// ---- Running a lesson -------------------------------------------------------------------------------
+
+const scripts = {};
 
 function loadScript(name) {
-  if (!loaded[name]) {
-    loaded[name] = new Promise((resolve, reject) => {
+  if (!scripts[name]) {
+    scripts[name] = new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = `lessons/${name}.js`;
       script.onload = () => resolve(window[`spielkurs_${name}`]);
-      script.onerror = () => reject(new Error(`lessons/${name}.js could not be loaded`));
+      script.onerror = () => {
+        delete scripts[name];
+        reject(new Error(`lessons/${name}.js could not be loaded`));
+      };
       document.head.appendChild(script);
     });
   }
-  return loaded[name];
+  return scripts[name];
 }
 
-function setStatus(text) {
-  document.getElementById('status').textContent = text;
+function setStatus(text, problem) {
+  $('status').textContent = text;
+  $('status').classList.toggle('problem', !!problem);
 }
 
-function showList() {
-  document.body.dataset.state = 'list';
-  delete document.body.dataset.lesson;
-  document.getElementById('run').hidden = true;
-  document.getElementById('lessons').hidden = false;
-  document.getElementById('top').hidden = false;
+// A debug check says "<file>:<line>: <message>" on standard error before its box opens.
+function noteError(lesson, text) {
+  const found = /^(.+?):(\d+): (.*)$/.exec(text);
+  if (!found) return;
+  const [, file, line, message] = found;
+  const ours = file === `demos/${lesson.name}/main.cpp` || file.endsWith(`/demos/${lesson.name}/main.cpp`);
+  spielkurs.check = { lesson: lesson.name, file, line: Number(line), message, ours };
+  setStatus(`Stopped at ${ours ? 'line' : `${file}, line`} ${line}: ${message}`, true);
+  if (ours && spielkurs.view === lesson) markLine(spielkurs.check);
 }
 
-// The program has ended (or was given up): take down what it showed and go back to the list.
-function finish(module, status, error) {
-  if (spielkurs.module !== module) return;
-  // onExit runs inside the program's last call; clean up once it has unwound.
-  setTimeout(() => {
-    if (typeof module.skRelease === 'function') module.skRelease();
-    document.getElementById('stage').replaceChildren();
-    spielkurs.last = { lesson: spielkurs.lesson, status, error: error ? String(error) : null };
-    spielkurs.lesson = null;
-    spielkurs.module = null;
-    showList();
-    const button = document.querySelector(`[data-lesson="${spielkurs.last.lesson}"] button`);
-    if (button) button.focus();
-    if (error) setStatus(`${spielkurs.last.lesson} stopped: ${error}`);
-    else setStatus(`${spielkurs.last.lesson} ended${status ? ` with status ${status}` : ''}.`);
-  }, 0);
+function showKind(lesson) {
+  document.body.dataset.kind = lesson.kind;
+  const stage = $('stage');
+  stage.className = lesson.kind;
+  stage.style.width = stage.style.height = stage.style.transform = '';
+  $('screen').style.width = $('screen').style.height = '';
+  if (lesson.kind === 'window') fitDesktop();
+}
+
+// Window lessons place their panels in desktop pixels; a narrow screen shows the same desktop
+// scaled down, so that a panel and its title bar's buttons stay on it.
+const DESKTOP_MIN = 640;
+function fitDesktop() {
+  if (document.body.dataset.kind !== 'window') return;
+  const screen = $('screen'), stage = $('stage');
+  const width = screen.parentElement.clientWidth;
+  const scale = Math.min(1, width / DESKTOP_MIN);
+  const room = Math.max(innerHeight - screen.getBoundingClientRect().top + scrollY - 12, 480);
+  const logical = [Math.max(DESKTOP_MIN, width / scale), Math.max(DESKTOP_MIN, room / scale)];
+  stage.style.width = `${logical[0]}px`;
+  stage.style.height = `${logical[1]}px`;
+  stage.style.transform = scale < 1 ? `scale(${scale})` : '';
+  screen.style.width = `${width}px`;
+  screen.style.height = `${Math.round(logical[1] * scale)}px`;
+}
+
+function showRunning(lesson) {
+  document.body.dataset.state = 'running';
+  $('end').hidden = false;
+  $('again').hidden = true;
+  $('ended').hidden = true;
+  $('ended-check').hidden = true;
+  $('pause').setAttribute('aria-pressed', 'false');
+  $('pause').textContent = 'Pause';
+  $('flips').textContent = 'Flip 0';
+  $('speed').value = '1';  // each run starts at full speed
+  $('end').setAttribute('aria-label', `End ${lesson.name}`);
+  setStatus('');
 }
 
 async function start(lesson) {
   if (spielkurs.module) return;
-  setStatus('');
-  const stage = document.getElementById('stage');
+  spielkurs.last = null;
+  spielkurs.check = null;
+  for (const old of document.querySelectorAll('#code .line.marked')) old.classList.remove('marked');
+  const stage = $('stage');
   stage.replaceChildren();
-  stage.className = lesson.kind;
-  document.getElementById('running').textContent = lesson.name;
-  document.getElementById('hint').textContent = lesson.keys;
-  document.getElementById('lessons').hidden = true;
-  document.getElementById('top').hidden = true;
-  document.getElementById('run').hidden = false;
-  document.body.dataset.state = 'running';
-  document.body.dataset.lesson = lesson.name;
+  showKind(lesson);
+  showRunning(lesson);
+  buildTouchKeys(lesson);
   const module = {
     skStage: stage,
+    skPresentWith: settings.get('present') || undefined,
     // The program's .wasm and its packaged images lie beside its script.
     locateFile: (file) => `lessons/${file}`,
     print: (text) => console.log(`${lesson.name}: ${text}`),
-    printErr: (text) => console.error(`${lesson.name}: ${text}`),
+    printErr: (text) => {
+      console.error(`${lesson.name}: ${text}`);
+      if (spielkurs.module === module) noteError(lesson, text);
+    },
     onExit: (status) => finish(module, status, null),
     onAbort: (what) => finish(module, null, what || 'aborted'),
   };
   spielkurs.lesson = lesson.name;
   spielkurs.module = module;
+  watchFlips(module);
   try {
     const factory = await loadScript(lesson.name);
+    if (spielkurs.module !== module) return;
     factory(module).catch((e) => finish(module, null, e));
   } catch (e) {
     finish(module, null, e);
   }
 }
 
-function back() {
-  const module = spielkurs.module;
-  if (!module) return;
-  // Asked to end, the program runs its ordinary ending at its next flip or event wait. One that
-  // does not (it never flips, or a message box is open) is given up: whatever it waits for never
-  // comes, it stays asleep and is dropped.
-  if (typeof module.skQuit === 'function') module.skQuit();
+// The program has ended (or was given up): take down what it showed, say how it ended, stay here.
+function finish(module, status, error) {
+  if (spielkurs.module !== module || module.skFinished) return;
+  module.skFinished = true;
+  // onExit runs inside the program's last call; clean up once it has unwound.
   setTimeout(() => {
-    module.skAbandoned = true;
-    finish(module, null, 'given up from the page');
-  }, 500);
+    if (module.skEscapeHeld) sendKey('Escape', false);
+    if (typeof module.skRelease === 'function') module.skRelease();
+    if (module.skPresent) module.skPresent.release();
+    releaseTouchKeys();
+    $('stage').replaceChildren();
+    const name = spielkurs.lesson;
+    spielkurs.last = { lesson: name, status, error: error ? String(error) : null, check: spielkurs.check };
+    spielkurs.lesson = null;
+    spielkurs.module = null;
+    $('focus-lost').hidden = true;
+    document.body.dataset.state = 'ended';
+    const text = error ? `${name} stopped: ${error}` : `${name} ended, status ${status}`;
+    $('ended-text').textContent = text;
+    const check = spielkurs.check;
+    $('ended-check').hidden = !check;
+    if (check) $('ended-check').textContent = `${check.ours ? 'Line' : `${check.file}, line`} ${check.line}: ${check.message}`;
+    setStatus(text, !!(error || status || check));
+    $('end').hidden = true;
+    $('again').hidden = false;
+    $('ended').hidden = false;
+    if (document.activeElement === document.body || !document.activeElement) $('ended-again').focus();
+    if (module.skEnded) module.skEnded();
+  }, 0);
 }
 
-async function listLessons() {
-  let built = { lessons: LESSONS.map((l) => l.name), pictures: [] };
-  try {
-    const response = await fetch('lessons/built.json');
-    if (response.ok) built = await response.json();
-  } catch (e) {
-    // Without the list every lesson is offered; one that is missing says so when started.
-  }
-  const list = document.getElementById('lessons');
-  for (const lesson of LESSONS) {
-    const card = document.createElement('article');
-    card.className = 'lesson';
-    card.dataset.lesson = lesson.name;
-    let picture;
-    if (built.pictures.includes(lesson.name)) {
-      picture = document.createElement('img');
-      picture.src = `pictures/${lesson.name}.png`;
-      picture.alt = `${lesson.name} running`;
-    } else {
-      picture = document.createElement('div');
-      picture.className = 'no-picture';
-      picture.textContent = lesson.kind === 'screen' ? 'full screen' : 'on the desktop';
+// Asks the running program to end; resolves once it has. Asked, it runs its ordinary ending at its
+// next flip or event wait. One that does not (it never looks, or a message box is open) is given
+// up: whatever it waits for never comes, it stays asleep and is dropped.
+function endLesson() {
+  const module = spielkurs.module;
+  if (!module) return Promise.resolve();
+  return new Promise((done) => {
+    const previous = module.skEnded;
+    module.skEnded = () => {
+      if (previous) previous();
+      done();
+    };
+    if (module.skFinished) return;
+    // A held flip is let go, so that the program gets to see the request.
+    if (module.skPresent) module.skPresent.play();
+    if (typeof module.skQuit === 'function') module.skQuit();
+    // A full-screen lesson ends on Escape, and one that never flips only notices that: End is
+    // Escape held down until the program has ended.
+    const lesson = spielkurs.lessons.find((l) => l.name === spielkurs.lesson);
+    if (lesson && lesson.kind === 'fullscreen' && lesson.keys.includes('Escape')) {
+      module.skEscapeHeld = true;
+      sendKey('Escape', true);
     }
-    const title = document.createElement('h2');
-    title.textContent = lesson.name;
-    const text = document.createElement('p');
-    text.textContent = lesson.text;
-    const keys = document.createElement('p');
-    keys.className = 'keys';
-    keys.textContent = lesson.keys;
+    setTimeout(() => {
+      if (spielkurs.module === module && !module.skFinished) {
+        module.skAbandoned = true;
+        finish(module, null, 'given up from the page');
+      }
+    }, 500);
+  });
+}
+
+// ---- Pause, step and slow motion: all at the page flip ----------------------------------------------
+
+function watchFlips(module) {
+  let shown = null;
+  const tick = () => {
+    if (spielkurs.module !== module) return;
+    const present = module.skPresent;
+    if (present) {
+      const s = present.state();
+      const text = `Flip ${s.flips}${s.paused ? (s.held ? ' (held)' : ' (pausing)') : ''}`;
+      if (text !== shown) {
+        $('flips').textContent = text;
+        shown = text;
+      }
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+function pace(action) {
+  const present = spielkurs.module && spielkurs.module.skPresent;
+  if (!present) return;
+  if (action === 'toggle') {
+    if (present.state().paused) present.play();
+    else present.pause();
+  } else if (action === 'step') {
+    present.step();
+  }
+  const paused = present.state().paused;
+  $('pause').setAttribute('aria-pressed', String(paused));
+  $('pause').textContent = paused ? 'Play' : 'Pause';
+}
+
+// ---- Keys on the screen, focus, full screen ---------------------------------------------------------
+
+function sendKey(code, down) {
+  window.dispatchEvent(new KeyboardEvent(down ? 'keydown' : 'keyup',
+    { code, key: code, bubbles: true, cancelable: true }));
+}
+
+const held = new Map();  // code -> { button, flips, at, up }
+
+function flipsNow() {
+  const present = spielkurs.module && spielkurs.module.skPresent;
+  return present ? present.state().flips : 0;
+}
+
+// A key is read once a pass: a tap is held until two flips have shown it (or a quarter second
+// has passed, for a lesson that does not flip), so that the lesson sees every tap.
+function release(code) {
+  const key = held.get(code);
+  if (!key) return;
+  key.up = true;
+  const tryRelease = () => {
+    // Pressed again meanwhile: that press's own release decides.
+    if (held.get(code) !== key || !key.up) return;
+    if (flipsNow() >= key.flips + 2 || performance.now() - key.at > 250 || !spielkurs.module) {
+      held.delete(code);
+      key.button.classList.remove('down');
+      sendKey(code, false);
+    } else {
+      requestAnimationFrame(tryRelease);
+    }
+  };
+  tryRelease();
+}
+
+function press(code, button) {
+  const key = held.get(code);
+  if (key) {
+    key.up = false;
+    return;
+  }
+  held.set(code, { button, flips: flipsNow(), at: performance.now(), up: false });
+  button.classList.add('down');
+  sendKey(code, true);
+}
+
+function releaseTouchKeys() {
+  for (const [code, key] of held) {
+    key.button.classList.remove('down');
+    sendKey(code, false);
+  }
+  held.clear();
+}
+
+function buildTouchKeys(lesson) {
+  const box = $('touch-keys');
+  box.replaceChildren();
+  const keys = lesson.kind === 'fullscreen' ? lesson.keys : [];
+  $('touch').hidden = keys.length === 0;
+  const pad = document.createElement('div');
+  pad.className = 'pad';
+  for (const code of keys) {
+    const [label, name] = KEY_LABELS[code] || [code, code];
     const button = document.createElement('button');
     button.type = 'button';
-    if (built.lessons.includes(lesson.name)) {
-      button.textContent = 'Start';
-      button.addEventListener('click', () => start(lesson));
-    } else {
-      button.textContent = 'Not built yet';
-      button.disabled = true;
+    button.className = `key-${code}`;
+    button.textContent = label;
+    button.setAttribute('aria-label', name);
+    button.dataset.code = code;
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      button.setPointerCapture(e.pointerId);
+      press(code, button);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+      button.addEventListener(type, () => release(code));
     }
-    card.append(picture, title, text, keys, button);
-    list.appendChild(card);
+    // A click from the keyboard or a screen reader: a press and its release.
+    button.addEventListener('click', (e) => {
+      if (e.detail !== 0) return;
+      press(code, button);
+      release(code);
+    });
+    button.addEventListener('contextmenu', (e) => e.preventDefault());
+    (code.startsWith('Arrow') ? pad : box).appendChild(button);
   }
-  document.getElementById('back').addEventListener('click', back);
+  if (pad.children.length) box.appendChild(pad);
+  showTouchKeys(touchDevice && keys.length > 0);
+}
+
+function showTouchKeys(on) {
+  $('touch-keys').hidden = !on || !$('touch-keys').children.length;
+  $('touch').setAttribute('aria-pressed', String(!$('touch-keys').hidden));
+}
+
+function showFocusLost(lost) {
+  const running = spielkurs.module && spielkurs.view && spielkurs.view.kind === 'fullscreen';
+  $('focus-lost').hidden = !(lost && running);
+}
+
+let escapeReachesLesson = false;
+
+function updateHint() {
+  const lesson = spielkurs.view;
+  if (!lesson) return;
+  let hint = lesson.controls;
+  if (document.fullscreenElement && lesson.keys.includes('Escape')) {
+    hint += escapeReachesLesson
+      ? ' In full screen Escape still goes to the lesson; hold Escape to leave full screen.'
+      : ' In full screen the browser takes Escape to leave full screen: End ends the lesson.';
+  } else if (lesson.kind === 'fullscreen') {
+    hint += ' End or the browser\u2019s Back end it too.';
+  }
+  $('keys-hint').textContent = hint;
+}
+
+async function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    await document.exitFullscreen();
+    return;
+  }
+  try {
+    await $('player').requestFullscreen({ navigationUI: 'hide' });
+    escapeReachesLesson = false;
+    // Where the browser offers it, Escape is kept for the lesson (holding it leaves).
+    if (navigator.keyboard && navigator.keyboard.lock) {
+      await navigator.keyboard.lock(['Escape']);
+      escapeReachesLesson = true;
+    }
+  } catch {}
+  updateHint();
+}
+
+// ---- Views and addresses ----------------------------------------------------------------------------
+
+async function openLesson(name) {
+  const lesson = spielkurs.lessons.find((l) => l.name === name);
+  if (!lesson) {
+    history.replaceState(history.state, '', '#/');
+    await openList(`There is no lesson named \u201c${name}\u201d.`);
+    return;
+  }
+  if (spielkurs.module && spielkurs.lesson !== name) await endLesson();
+  const fromList = spielkurs.view !== lesson;
+  spielkurs.view = lesson;
+  $('list').hidden = true;
+  $('lesson').hidden = false;
+  // A card far down the list leaves the page scrolled: the lesson view starts at its top.
+  if (fromList) window.scrollTo(0, 0);
+  document.body.dataset.lesson = lesson.name;
+  document.title = `${lesson.number} ${lesson.name} \u2013 Spielkurs`;
+  $('lesson-number').textContent = String(lesson.number);
+  $('lesson-name').textContent = lesson.name;
+  $('lesson-summary').textContent = lesson.summary;
+  showKind(lesson);
+  updateHint();
+  showSource(lesson);
+  if (spielkurs.module) return;  // it is running already
+  if (!lesson.built) {
+    document.body.dataset.state = 'ended';
+    $('ended-text').textContent = `${lesson.name} is not built yet: ./kurs web builds it.`;
+    $('ended').hidden = false;
+    $('end').hidden = true;
+    $('again').hidden = true;
+    return;
+  }
+  await start(lesson);
+}
+
+async function openList(note) {
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  await endLesson();
+  document.title = 'Spielkurs';
+  showList(note);
+}
+
+// One change of view at a time, in the order they were asked for.
+let changing = Promise.resolve();
+function route() {
+  const found = /^#\/([A-Za-z0-9_-]+)\/?$/.exec(location.hash);
+  changing = changing.then(() => (found ? openLesson(found[1]) : openList()))
+    .catch((e) => console.error(e));
+  return changing;
+}
+
+// Every entry of the page's history is marked as the page's own; a lesson's address opened
+// directly gets the list beneath it, so that Back leads to the list, not off the site.
+function prepareHistory() {
+  if (history.state && history.state.spielkurs) return;
+  if (/^#\/./.test(location.hash)) {
+    const lessonAddress = location.hash;
+    history.replaceState({ spielkurs: true }, '', '#/');
+    history.pushState({ spielkurs: true }, '', lessonAddress);
+  } else {
+    history.replaceState({ spielkurs: true }, '');
+  }
+}
+
+async function main() {
+  spielkurs.lessons = await loadLessons();
+  buildList();
+  $('end').addEventListener('click', () => endLesson());
+  const again = () => {
+    if (spielkurs.view && !spielkurs.module) start(spielkurs.view);
+  };
+  $('again').addEventListener('click', again);
+  $('ended-again').addEventListener('click', again);
+  $('pause').addEventListener('click', () => pace('toggle'));
+  $('step').addEventListener('click', () => pace('step'));
+  $('speed').addEventListener('change', (e) => {
+    const present = spielkurs.module && spielkurs.module.skPresent;
+    if (present) present.slow(Number(e.target.value));
+  });
+  $('touch').addEventListener('click', () => showTouchKeys($('touch-keys').hidden));
+  $('fullscreen').hidden = !document.fullscreenEnabled;
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  document.addEventListener('fullscreenchange', () => {
+    const on = !!document.fullscreenElement;
+    $('fullscreen').setAttribute('aria-pressed', String(on));
+    $('fullscreen').textContent = on ? 'Leave full screen' : 'Full screen';
+    if (!on && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+    if (!on) escapeReachesLesson = false;
+    updateHint();
+    fitDesktop();
+  });
+  window.addEventListener('blur', () => showFocusLost(true));
+  window.addEventListener('focus', () => showFocusLost(false));
+  document.addEventListener('visibilitychange', () => showFocusLost(document.hidden));
+  $('focus-lost').addEventListener('click', () => {
+    $('focus-lost').hidden = true;
+    window.focus();
+    // The click proves the page has the focus; the lesson hears it as the page getting it back.
+    if (document.hasFocus()) window.dispatchEvent(new Event('focus'));
+  });
+  window.addEventListener('resize', fitDesktop);
+  window.addEventListener('hashchange', () => {
+    if (!history.state) history.replaceState({ spielkurs: true }, '');
+    route();
+  });
+  prepareHistory();
+  await route();
   document.body.dataset.ready = 'yes';
 }
 
-listLessons();
+main();

@@ -26,47 +26,67 @@ function findChromium() {
   throw new Error('no chromium on the path (apt-get install chromium)');
 }
 
+// What a canvas shows, read in the page: drawn onto a 2D canvas first, as the display's canvas may
+// hold a WebGL context. Given to every page the tests open, as window.skRead(selector, x, y, w, h).
+function installReader() {
+  window.skRead = (selector, x, y, width, height) => {
+    const canvas = document.querySelector(selector);
+    if (!canvas || !canvas.width) return null;
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const ctx = copy.getContext('2d');
+    ctx.drawImage(canvas, 0, 0);
+    return ctx.getImageData(x ?? 0, y ?? 0, width ?? canvas.width, height ?? canvas.height).data;
+  };
+}
+
 // A fresh browser with an empty profile on the page; close() takes all of it down again.
-export async function openPage() {
-  const server = await serve(site, 0);
+// `device` adds to the browser context's options (viewport, hasTouch, isMobile ...); `address` is
+// opened on the page's server instead of its first page ("#/sprite_steer", "?present=2d"); `url`
+// opens a page served by someone else.
+export async function openPage({ device = {}, address = '', url = null } = {}) {
+  const server = url ? null : await serve(site, 0);
   const profile = await mkdtemp(join(tmpdir(), 'spielkurs-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   // Chromium refuses to start as root with its sandbox on.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(), headless: true, args, viewport: { width: 1024, height: 768 },
+    executablePath: findChromium(), headless: true, args, viewport: { width: 1024, height: 768 }, ...device,
   });
+  await context.addInitScript(installReader);
   const page = context.pages()[0] || await context.newPage();
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push(`page error: ${e.message}`));
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  const origin = server ? `http://127.0.0.1:${server.address().port}` : new URL(url).origin;
+  await page.goto(url || `${origin}/${address}`);
   await page.waitForSelector('body[data-ready="yes"]');
   return {
-    page, log,
+    page, log, origin, context,
     async close() {
       await context.close();
-      await new Promise((done) => server.close(done));
+      if (server) await new Promise((done) => server.close(done));
       await rm(profile, { recursive: true, force: true });
     },
   };
 }
 
-// Starts a lesson from the list; one still running from a failed test is given up first.
+// Starts a lesson from the list; one still running from a failed test is ended first.
 export async function startLesson(page, name) {
   if (await page.evaluate(() => document.body.dataset.state) !== 'list') {
-    await page.evaluate(() => document.getElementById('back').click());
+    await page.click('#to-list');
     await page.waitForSelector('body[data-state="list"]');
   }
-  await page.click(`.lesson[data-lesson="${name}"] button`);
+  await page.click(`.lesson[data-lesson="${name}"] .start`);
   await page.waitForSelector(`body[data-state="running"][data-lesson="${name}"]`);
 }
 
-// Waits until the running lesson has ended and the list is back; what the page recorded.
+// Waits until the running lesson has ended; what the page recorded.
 export async function lessonEnded(page, timeout = 10000) {
-  await page.waitForFunction(() => window.spielkurs.last && document.body.dataset.state === 'list',
-    null, { timeout });
+  await page.waitForFunction(() => window.spielkurs.last && !window.spielkurs.module &&
+    document.body.dataset.state !== 'running', null, { timeout });
   return page.evaluate(() => window.spielkurs.last);
 }
 
@@ -98,14 +118,21 @@ export async function holdKey(page, key, frames = 3) {
   await page.keyboard.up(key);
 }
 
-// What a canvas of the page shows now: its size and RGBA bytes (the display's by default).
+// What a canvas of the page shows now: its size and RGBA bytes (the display's by default), and
+// the flip that showed it.
 export async function shownPicture(page, selector = '.sk-display canvas') {
-  const { width, height, data } = await page.evaluate((sel) => {
+  const { width, height, data, flips } = await page.evaluate((sel) => {
     const canvas = document.querySelector(sel);
-    const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const bytes = window.skRead(sel);
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return { width: canvas.width, height: canvas.height, data: btoa(text) };
+    const flips = window.spielkurs.module?.skPresent?.state().flips ?? 0;
+    return { width: canvas.width, height: canvas.height, data: btoa(text), flips };
   }, selector);
-  return { width, height, rgba: Buffer.from(data, 'base64') };
+  return { width, height, rgba: Buffer.from(data, 'base64'), flips };
+}
+
+// The flip counter of the running lesson (the page flips shown since it started).
+export function flips(page) {
+  return page.evaluate(() => window.spielkurs.module?.skPresent?.state().flips ?? 0);
 }

@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { holdKey, lessonEnded, openPage, presents, shownPicture, startLesson, waitPresents } from './browser.mjs';
-import { compare, draw, over, pixel, readBmp, solid } from './pictures.mjs';
+import { compare, draw, pixel, readBmp, solid, steerPicture, steeredAt } from './pictures.mjs';
 
 const GREEN = [0, 255, 0];
 const BLACK = [0, 0, 0];
@@ -28,45 +28,6 @@ async function endWithEscape() {
 function assertSame(shown, expected, what, region) {
   const { differing, first } = compare(shown, expected, region);
   assert.equal(differing, 0, `${what}: ${differing} pixels differ, the first ${JSON.stringify(first)}`);
-}
-
-// sprite_steer's picture with the steered copy at (x, y); the word region is left to the caller.
-function steerPicture(sprite, x, y) {
-  return draw(draw(solid(800, 600, GREEN), sprite, 200, 200, true), sprite, x, y, true);
-}
-
-// Where the steered copy is in a shown sprite_steer picture (the word's box left out): found from
-// the pixels that differ from the picture without it, then checked over the whole picture.
-function steeredAt(shown, sprite) {
-  const base = draw(solid(800, 600, GREEN), sprite, 200, 200, true);
-  let minX = 800, minY = 600;
-  for (let y = 20; y < 600; y++) {
-    for (let x = 0; x < 800; x++) {
-      const p = pixel(shown, x, y), q = base.rows[y][x];
-      if (p[0] !== q[0] || p[1] !== q[1] || p[2] !== q[2]) {
-        minX = Math.min(minX, x);
-        minY = Math.min(minY, y);
-      }
-    }
-  }
-  let ox = sprite.width, oy = sprite.height;
-  sprite.rows.forEach((row, y) => row.forEach((p, x) => {
-    if (p[0] || p[1] || p[2]) {
-      ox = Math.min(ox, x);
-      oy = Math.min(oy, y);
-    }
-  }));
-  const region = [0, 20, 800, 580];
-  // The rows under the word are not looked at: a copy near the top is found a little lower.
-  const guess = [Math.round((minX - ox) / 5) * 5, Math.round((minY - oy) / 5) * 5];
-  for (let dy = -25; dy <= 10; dy += 5) {
-    for (let dx = -25; dx <= 25; dx += 5) {
-      const x = guess[0] + dx, y = guess[1] + dy;
-      if (x < 0 || y < 0 || x > 700 || y > 500) continue;
-      if (compare(shown, over(base, sprite, x, y), region, true).differing === 0) return [x, y];
-    }
-  }
-  return null;
 }
 
 const wordShown = (shown) => {
@@ -114,7 +75,7 @@ test('sprite_steer shows both copies on green, steers with the arrow keys, and w
   await page.keyboard.down('ArrowRight');
   await page.keyboard.down('ArrowDown');
   await page.waitForFunction(() => {
-    const c = document.querySelector('.sk-display canvas').getContext('2d').getImageData(0, 0, 1, 1).data;
+    const c = window.skRead('.sk-display canvas', 0, 0, 1, 1);
     return c[0] === 255 && c[1] === 255 && c[2] === 255;
   }, null, { timeout: 10000 });
   await page.keyboard.up('ArrowRight');
@@ -132,7 +93,7 @@ test('sprite_steer shows both copies on green, steers with the arrow keys, and w
   await page.keyboard.down('ArrowUp');
   await page.keyboard.down('ArrowLeft');
   await page.waitForFunction(() => {
-    const c = document.querySelector('.sk-display canvas').getContext('2d').getImageData(0, 0, 1, 1).data;
+    const c = window.skRead('.sk-display canvas', 0, 0, 1, 1);
     return c[0] === 0 && c[1] === 255 && c[2] === 0;
   }, null, { timeout: 10000 });
   await page.keyboard.up('ArrowUp');
@@ -142,6 +103,37 @@ test('sprite_steer shows both copies on green, steers with the arrow keys, and w
   at = steeredAt(shown, sprite);
   assert.ok(at && !wordShown(shown), `no word away from the fixed copy (at ${at})`);
   await endWithEscape();
+});
+
+test('the picture goes through WebGL, and where that is missing the 2D canvas shows the same pictures', async () => {
+  const sprite = readBmp('sprite.bmp');
+  const origin = new URL(page.url()).origin;
+  await startLesson(page, 'sprite_steer');
+  await waitPresents(page, 2);
+  assert.match(await page.evaluate(() => window.spielkurs.module.skPresent.state().path), /^webgl/);
+  // A context lost under the lesson (as in a GPU reset): the 2D canvas takes over at the next flip.
+  await page.evaluate(() => {
+    const canvas = document.querySelector('.sk-display canvas');
+    (canvas.getContext('webgl2') || canvas.getContext('webgl')).getExtension('WEBGL_lose_context').loseContext();
+  });
+  await page.waitForFunction(() => window.spielkurs.module.skPresent.state().path === '2d');
+  await waitPresents(page, (await presents(page)) + 2);
+  assertSame(await shownPicture(page), steerPicture(sprite, 0, 0), 'after the context was lost');
+  await endWithEscape();
+  await page.goto(`${origin}/?present=2d#/sprite_steer`);
+  try {
+    await waitPresents(page, 3);
+    assert.equal(await page.evaluate(() => window.spielkurs.module.skPresent.state().path), '2d');
+    assertSame(await shownPicture(page), steerPicture(sprite, 0, 0), 'first picture');
+    await holdKey(page, 'ArrowRight', 4);
+    await waitPresents(page, (await presents(page)) + 2);
+    const at = steeredAt(await shownPicture(page), sprite);
+    assert.ok(at && at[0] >= 15 && at[1] === 0, `steered right: at ${at}`);
+    await endWithEscape();
+  } finally {
+    await page.goto(`${origin}/`);
+    await page.waitForSelector('body[data-ready="yes"]');
+  }
 });
 
 test('sprite_steer stops showing while the page has no focus and goes on when it is back', async () => {
@@ -170,12 +162,16 @@ test('sprite_anim plays images 2 to 15 at (30, 30) on black', async () => {
   const which = (shown) => Object.keys(images).filter((k) => compare(shown, images[k]).differing === 0).map(Number);
   await startLesson(page, 'sprite_anim');
   await waitPresents(page, 2);
-  const first = which(await shownPicture(page));
+  const a = await shownPicture(page);
+  const first = which(a);
   assert.equal(first.length, 1, `one image shown, found ${first}`);
   await waitPresents(page, (await presents(page)) + 3);
-  const later = which(await shownPicture(page));
+  const b = await shownPicture(page);
+  const later = which(b);
   assert.equal(later.length, 1, `one image shown, found ${later}`);
-  assert.notEqual(later[0], first[0], 'the animation moves on');
+  // Each flip shows the next image: however many flips went by while the pictures were compared.
+  assert.ok(b.flips > a.flips, 'the animation moves on');
+  assert.equal(later[0], 2 + ((first[0] - 2 + b.flips - a.flips) % 14), `${b.flips - a.flips} flips after image ${first[0]}`);
   await endWithEscape();
 });
 
@@ -192,14 +188,26 @@ test('sprite_effects shows its background outside the effects band', async () =>
   await endWithEscape();
 });
 
-test('the display fills the page with its aspect kept, black beside it', async () => {
+test('in full screen the display fills the room under the controls with its aspect kept, black beside it', async () => {
   await page.setViewportSize({ width: 1200, height: 600 });
   try {
     await startLesson(page, 'sprite_steer');
     await waitPresents(page, 3);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'player');
+    await waitPresents(page, (await presents(page)) + 2);
+    const room = await page.locator('#screen').boundingBox();
+    // 800 x 600 scaled to the room's height, centred: black columns on either side.
+    const width = room.height * 4 / 3, left = room.x + (room.width - width) / 2;
+    const y = Math.round(room.y + room.height / 2);
+    const points = {
+      left: [Math.round(left - 40), y], inside: [Math.round(left + 40), y],
+      far: [Math.round(left + width - 12), Math.round(room.y + room.height - 4)],
+      right: [Math.round(left + width + 40), y],
+    };
     // What the page really shows, read back through an image of the page in the page itself.
     const shot = (await page.screenshot()).toString('base64');
-    const seen = await page.evaluate(async (png) => {
+    const seen = await page.evaluate(async ({ png, points }) => {
       const img = new Image();
       img.src = `data:image/png;base64,${png}`;
       await img.decode();
@@ -208,14 +216,17 @@ test('the display fills the page with its aspect kept, black beside it', async (
       c.height = img.height;
       const ctx = c.getContext('2d');
       ctx.drawImage(img, 0, 0);
-      const at = (x, y) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3));
-      return { size: [img.width, img.height], left: at(150, 300), inside: at(250, 300), far: at(990, 590), right: at(1050, 300) };
-    }, shot);
-    // 800 x 600 scaled to 600 high is 800 wide, centred: 200 black columns on either side.
+      const at = ([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3));
+      const seen = { size: [img.width, img.height] };
+      for (const [name, p] of Object.entries(points)) seen[name] = at(p);
+      return seen;
+    }, { png: shot, points });
     assert.deepEqual(seen, { size: [1200, 600], left: BLACK, inside: GREEN, far: GREEN, right: BLACK });
+    assert.ok(room.height > 450 && room.y + room.height <= 600, `the room under the controls: ${JSON.stringify(room)}`);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => !document.fullscreenElement);
     await endWithEscape();
   } finally {
     await page.setViewportSize({ width: 1024, height: 768 });
   }
 });
-

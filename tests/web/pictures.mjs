@@ -86,3 +86,44 @@ export function pixel(shown, x, y) {
   const i = (y * shown.width + x) * 4;
   return [shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]];
 }
+
+// sprite_steer's picture with the steered copy at (x, y); the word region is left to the caller.
+export function steerPicture(sprite, x, y) {
+  return draw(draw(solid(800, 600, [0, 255, 0]), sprite, 200, 200, true), sprite, x, y, true);
+}
+
+// Where the steered copy is in a shown sprite_steer picture (the word's box left out): found from
+// the pixels that differ from the picture without it, then checked over the whole picture.
+const steerBases = new WeakMap();
+export function steeredAt(shown, sprite) {
+  if (!steerBases.has(sprite)) steerBases.set(sprite, draw(solid(800, 600, [0, 255, 0]), sprite, 200, 200, true));
+  const base = steerBases.get(sprite);
+  let minX = 800, minY = 600;
+  for (let y = 20; y < 600; y++) {
+    for (let x = 0; x < 800; x++) {
+      const p = pixel(shown, x, y), q = base.rows[y][x];
+      if (p[0] !== q[0] || p[1] !== q[1] || p[2] !== q[2]) {
+        minX = Math.min(minX, x);
+        minY = Math.min(minY, y);
+      }
+    }
+  }
+  let ox = sprite.width, oy = sprite.height;
+  sprite.rows.forEach((row, y) => row.forEach((p, x) => {
+    if (p[0] || p[1] || p[2]) {
+      ox = Math.min(ox, x);
+      oy = Math.min(oy, y);
+    }
+  }));
+  const region = [0, 20, 800, 580];
+  // The rows under the word are not looked at: a copy near the top is found a little lower.
+  const guess = [Math.round((minX - ox) / 5) * 5, Math.round((minY - oy) / 5) * 5];
+  for (let dy = -25; dy <= 10; dy += 5) {
+    for (let dx = -25; dx <= 25; dx += 5) {
+      const x = guess[0] + dx, y = guess[1] + dy;
+      if (x < 0 || y < 0 || x > 700 || y > 500) continue;
+      if (compare(shown, over(base, sprite, x, y), region, true).differing === 0) return [x, y];
+    }
+  }
+  return null;
+}

@@ -55,10 +55,8 @@ function assertShapes(shown) {
 
 async function shapesShown() {
   await page.waitForFunction((sel) => {
-    const c = document.querySelector(sel);
-    if (!c || !c.width) return false;
-    const p = c.getContext('2d').getImageData(100, 100, 1, 1).data;
-    return p[0] === 255 && p[1] === 0 && p[2] === 0;
+    const p = window.skRead(sel, 100, 100, 1, 1);
+    return !!p && p[0] === 255 && p[1] === 0 && p[2] === 0;
   }, client, { timeout: 10000 });
   return shownPicture(page, client);
 }
@@ -114,7 +112,7 @@ test('the page ends a running lesson from outside, or gives it up, and starts it
   // window_shapes hears of it in its event wait and runs the ordinary ending.
   await startLesson(page, 'window_shapes');
   await shapesShown();
-  await page.click('#back');
+  await page.click('#end');
   let last = await lessonEnded(page);
   assert.deepEqual([last.lesson, last.status], ['window_shapes', 0]);
   assert.equal(await page.locator('.sk-window').count(), 0);
@@ -122,7 +120,7 @@ test('the page ends a running lesson from outside, or gives it up, and starts it
   // greeting waits in its message box, which nothing from outside ends: it is given up.
   await startLesson(page, 'greeting');
   await page.waitForSelector('dialog.sk-message[open]');
-  await page.evaluate(() => document.getElementById('back').click());
+  await page.evaluate(() => document.getElementById('end').click());
   last = await lessonEnded(page);
   assert.deepEqual([last.lesson, last.status], ['greeting', null]);
   await page.mouse.move(300, 300);

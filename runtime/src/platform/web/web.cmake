@@ -8,10 +8,13 @@ if(NOT SPIELKURS_HAVE_SOURCE_LOCATION)
 endif()
 
 set(SPIELKURS_WEB_LIBRARY ${CMAKE_CURRENT_LIST_DIR}/web_library.js)
+# The picture to the canvas and the flip's wait, which the page can hold (pause and step).
+set(SPIELKURS_WEB_PRESENT ${CMAKE_CURRENT_LIST_DIR}/web_present.js)
 set(SPIELKURS_WEB_ASYNC_IMPORTS sk_web_wait_frame sk_web_yield sk_web_show_message sk_web_wait_event)
 list(JOIN SPIELKURS_WEB_ASYNC_IMPORTS "," SPIELKURS_WEB_ASYNC_LIST)
 target_link_options(spielkurs_runtime INTERFACE
   "SHELL:--js-library ${SPIELKURS_WEB_LIBRARY}"
+  "SHELL:--js-library ${SPIELKURS_WEB_PRESENT}"
   -sASYNCIFY=1
   "-sASYNCIFY_IMPORTS=[${SPIELKURS_WEB_ASYNC_LIST}]"
   # The default 4 KiB of saved stack is too small for a pass that yields inside PresentFrame.
@@ -23,6 +26,6 @@ target_link_options(spielkurs_runtime INTERFACE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
   "-sEXPORTED_RUNTIME_METHODS=[]")
-set_property(TARGET spielkurs_runtime APPEND PROPERTY INTERFACE_LINK_DEPENDS ${SPIELKURS_WEB_LIBRARY})
-# The picture conversion of every present is a plain loop that wasm SIMD runs four pixels a time.
+set_property(TARGET spielkurs_runtime APPEND PROPERTY INTERFACE_LINK_DEPENDS ${SPIELKURS_WEB_LIBRARY} ${SPIELKURS_WEB_PRESENT})
+# The windows' picture conversion is a plain loop that wasm SIMD runs four pixels a time.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/web_platform.cpp PROPERTIES COMPILE_OPTIONS -msimd128)

@@ -335,24 +335,15 @@ var SkWebLibrary = {
     SkWeb.events = SkWeb.events.filter(function(e) { return e.window !== SkWeb.displayWindow; });
   },
 
-  sk_web_show__deps: ['$SkWeb'],
-  sk_web_show: function(rgba, width, height, convertMs) {
-    var d = SkWeb.display;
-    if (!d) return;
-    var start = performance.now();
-    d.ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), 0, 0);
-    var s = SkWeb.stats;
-    s.showMs += performance.now() - start;
-    s.convertMs += convertMs;
-    s.presents += 1;
-    if (!s.first) s.first = start;
-    s.last = start;
+  sk_web_show__deps: ['$SkWeb', '$SkPresent'],
+  sk_web_show: function(pixels, width, height, stride) {
+    SkPresent.show(SkWeb.display, SkWeb.stats, pixels, width, height, stride);
   },
 
-  sk_web_wait_frame__deps: ['$SkWeb', '$Asyncify'],
+  sk_web_wait_frame__deps: ['$SkWeb', '$SkPresent', '$Asyncify'],
   sk_web_wait_frame: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      requestAnimationFrame(function() { SkWeb.wake(wakeUp); });
+      SkPresent.waitFrame(function() { SkWeb.wake(wakeUp); });
     });
   },
 

@@ -16,7 +16,8 @@ extern "C" {
 int sk_web_has_page();
 int sk_web_open_display(int width, int height, const char* title);
 void sk_web_close_display();
-void sk_web_show(const std::uint8_t* rgba, int width, int height, double convert_ms);
+// Takes the picture as it lies in memory (XRGB32); the page swaps the channels as it draws.
+void sk_web_show(const std::uint8_t* pixels, int width, int height, int stride);
 void sk_web_wait_frame();  // yields until the next animation frame
 void sk_web_yield();       // yields until the page's pending events are handled
 int sk_web_focused();      // the page has the keyboard
@@ -94,9 +95,7 @@ void WebPlatform::close_display(const SurfaceView&) {
 }
 
 void WebPlatform::show(const SurfaceView& visible) {
-  const double start = emscripten_get_now();
-  to_rgba(visible, rgba_);
-  sk_web_show(rgba_.data(), visible.width, visible.height, emscripten_get_now() - start);
+  sk_web_show(visible.pixels, visible.width, visible.height, static_cast<int>(visible.stride));
 }
 
 Presented WebPlatform::present(const SurfaceView& visible, bool fresh) {

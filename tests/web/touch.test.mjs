@@ -1,0 +1,90 @@
+// The lessons on touch screens: an emulated tablet steers and ends sprite_steer with the on-screen
+// keys; on a 390 px phone the source goes below the picture and window_shapes' panel fits.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { lessonEnded, openPage, presents, shownPicture, waitPresents } from './browser.mjs';
+import { readBmp, steeredAt } from './pictures.mjs';
+
+const TABLET = { viewport: { width: 820, height: 1180 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+
+// A finger on the element's centre for `frames` shown frames: a touch that stays, which a tap is not.
+async function touchHold(browser, selector, frames) {
+  const { page } = browser;
+  const box = await page.locator(selector).boundingBox();
+  const cdp = await browser.context.newCDPSession(page);
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  await waitPresents(page, (await presents(page)) + frames);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+test('an emulated tablet shows sprite_steer\'s keys on the screen, steers with its arrows and ends with its Escape', async () => {
+  const browser = await openPage({ device: TABLET, address: '#/sprite_steer' });
+  const { page } = browser;
+  try {
+    await waitPresents(page, 3);
+    const keys = await page.$$eval('#touch-keys button', (all) => all.map((b) => b.getAttribute('aria-label')));
+    assert.deepEqual(keys.sort(), ['Arrow down', 'Arrow left', 'Arrow right', 'Arrow up', 'Escape']);
+    const sprite = readBmp('sprite.bmp');
+    assert.deepEqual(steeredAt(await shownPicture(page), sprite), [0, 0]);
+
+    await touchHold(browser, '#touch-keys [data-code="ArrowRight"]', 6);
+    await touchHold(browser, '#touch-keys [data-code="ArrowDown"]', 4);
+    await waitPresents(page, (await presents(page)) + 3);
+    const at = steeredAt(await shownPicture(page), sprite);
+    assert.ok(at && at[0] >= 25 && at[1] >= 15, `steered right and down: at ${at}`);
+    assert.equal(await page.locator('#touch-keys .down').count(), 0, 'every key is up again');
+
+    // A tap is shorter than a pass; the page holds it down until the lesson has seen it.
+    await page.tap('#touch-keys [data-code="Escape"]');
+    const last = await lessonEnded(page);
+    assert.deepEqual([last.lesson, last.status], ['sprite_steer', 0]);
+
+    // A lesson that reads only Escape gets only Escape; one that never flips sees a tap too.
+    await page.tap('#ended-again');
+    await page.evaluate(() => { location.hash = '#/blank_screen'; });
+    await page.waitForSelector('body[data-state="running"][data-lesson="blank_screen"] .sk-display');
+    const only = await page.$$eval('#touch-keys button', (all) => all.map((b) => b.dataset.code));
+    assert.deepEqual(only, ['Escape']);
+    await page.tap('#touch-keys [data-code="Escape"]');
+    const blank = await lessonEnded(page);
+    assert.deepEqual([blank.lesson, blank.status], ['blank_screen', 0]);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('on a 390 px phone the source is below the picture and window_shapes\' panel fits with its title-bar buttons', async () => {
+  const browser = await openPage({ device: PHONE, address: '#/sprite_steer' });
+  const { page } = browser;
+  try {
+    await waitPresents(page, 2);
+    const screen = await page.locator('#screen').boundingBox();
+    const source = await page.locator('#source').boundingBox();
+    assert.ok(screen.x >= 0 && screen.x + screen.width <= 390, `the picture fits: ${JSON.stringify(screen)}`);
+    assert.ok(source.y >= screen.y + screen.height, 'the source is below the picture');
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390, 'nothing wider than the phone');
+
+    await page.evaluate(() => { location.hash = '#/window_shapes'; });
+    await page.waitForSelector('.sk-window .sk-close');
+    const desk = await page.locator('#screen').boundingBox();
+    for (const button of ['.sk-minimise', '.sk-maximise', '.sk-close']) {
+      const b = await page.locator(`.sk-window ${button}`).boundingBox();
+      assert.ok(b.x >= desk.x && b.x + b.width <= desk.x + desk.width && b.y >= desk.y &&
+        b.y + b.height <= desk.y + desk.height, `${button} on the screen: ${JSON.stringify(b)}`);
+    }
+    const panel = await page.locator('.sk-window').boundingBox();
+    assert.ok(panel.x + panel.width <= desk.x + desk.width, `the panel fits: ${JSON.stringify(panel)}`);
+    await page.tap('.sk-window .sk-maximise');
+    const big = await page.locator('.sk-window').boundingBox();
+    assert.ok(big.width > panel.width && big.x + big.width <= desk.x + desk.width + 1, `maximised within: ${JSON.stringify(big)}`);
+    await page.tap('.sk-window .sk-close');
+    const last = await lessonEnded(page);
+    assert.deepEqual([last.lesson, last.status], ['window_shapes', 0]);
+  } finally {
+    await browser.close();
+  }
+});
