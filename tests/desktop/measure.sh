@@ -28,18 +28,27 @@ read -r _ frames _ seconds _ cpu <<<"$(grep '^frames' "$WORK/probe.out")"
 awk -v f="$frames" -v s="$seconds" -v c="$cpu" \
   'BEGIN { printf "flip: %.1f frames per second, %.3f s of processor time per second\n", f / s, c / s }'
 
+# Peak resident memory of a process, in MiB.
+peak_mib() { awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+
+printf '\n| lesson | flips per second | CPU in front (s per s) | CPU per flip (ms) | CPU away (s per s) | peak memory (MiB) | headless peak (MiB) |\n|---|---|---|---|---|---|---|\n'
 for lesson in "${LESSONS[@]}"; do
   [ "${LESSON_KIND[$lesson]}" = fullscreen ] && [ -x "$BIN/$lesson" ] || continue
   # Each lesson in a folder of its own with exactly its images, as ./kurs run gives them.
   lessons_stage "$DEMOS" "$lesson" "$WORK/generated" "$WORK/$lesson/files" || fail "$lesson: no images"
   cd "$WORK/$lesson"
-  start_program "$lesson" "$BIN/$lesson"
+  # The same lesson without a display: the memory it needs for itself.
+  headless="$(env -u DISPLAY SPIELKURS_PLATFORM=headless SPIELKURS_SNAPSHOT_LIMIT=300 \
+    /usr/bin/time -f '%M' "$BIN/$lesson" 2>&1 >/dev/null | tail -n 1)"
+  # The session's last line counts the flips.
+  start_program "$lesson" env SPIELKURS_RECORD="$WORK/$lesson.session" "$BIN/$lesson"
   win="$(find_window Vollbild)" || fail "$lesson: no display window"
   sleep 1
-  pid="$(pgrep -P "$PROGRAM_PID")"
-  t0="$(ticks "$pid")"
+  pid="$(pgrep -f "^$BIN/$lesson\$" | head -n 1)"
+  t0="$(ticks "$pid")" w0="$(date +%s.%N)"
   sleep "$SECONDS_EACH"
-  t1="$(ticks "$pid")"
+  t1="$(ticks "$pid")" w1="$(date +%s.%N)"
+  peak="$(peak_mib "$pid")"
   # Away: another program in front.
   xlogo &
   STARTED_PIDS+=($!)
@@ -53,6 +62,9 @@ for lesson in "${LESSONS[@]}"; do
   sleep 0.5
   press Escape
   program_status 10 || true
+  flips="$(sed -n 's/^# end after [0-9]* snapshots and \([0-9]*\) flips$/\1/p' "$WORK/$lesson.session")"
+  # The flips of the whole run over its time in front (the run's first and last second aside).
   awk -v a="$((t1 - t0))" -v b="$((t3 - t2))" -v hz="$HZ" -v s="$SECONDS_EACH" -v n="$lesson" \
-    'BEGIN { printf "%s: %.3f s of processor time per second in front, %.3f while away\n", n, a / hz / s, b / hz / s }'
+    -v f="$flips" -v w0="$w0" -v w1="$w1" -v p="$peak" -v h="$headless" \
+    'BEGIN { w = w1 - w0; fps = f / (s + 1.5); printf "| %s | %.1f | %.3f | %.2f | %.3f | %s | %.1f |\n", n, fps, a / hz / w, (fps > 0 ? 1000 * a / hz / w / fps : 0), b / hz / s, p, h / 1024 }'
 done

@@ -8,13 +8,18 @@
 //                                  a message box without a display; prints "result <n>"
 //   desktop_probe display-message <title> <text>
 //                                  the same box over the open full-screen display
+//   desktop_probe pace <ms> <seconds>
+//                                  full screen; each pass works <ms> after its flip; after
+//                                  <seconds> prints "flips <n> seconds <s> gaps <min> <max> ms"
 //
 // Every mode prints "ready" once the display is up, and "frames <n> seconds <s> cpu <s>" at the
 // end of a full-screen run, for the measurements.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "frame.hpp"
@@ -63,6 +68,28 @@ void SpritePass() {
   EndFullScreen();
 }
 
+// The pacing probe: a pass that keeps the processor busy for a given time after its flip.
+double g_work_ms = 0;
+double g_gap_min = 1e9, g_gap_max = 0;
+std::chrono::steady_clock::time_point g_last_flip;
+double g_run_seconds = 0;
+
+void PacePass() {
+  PresentFrame();
+  const auto now = std::chrono::steady_clock::now();
+  if (g_frames > 0) {
+    const double gap = std::chrono::duration<double, std::milli>(now - g_last_flip).count();
+    g_gap_min = std::min(g_gap_min, gap);
+    g_gap_max = std::max(g_gap_max, gap);
+  }
+  g_last_flip = now;
+  ++g_frames;
+  while (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count() <
+         g_work_ms) {
+  }
+  ExamineKeyboard();
+}
+
 void start() {
   StartFullScreen();
   std::printf("ready\n");
@@ -85,6 +112,27 @@ int main(int argc, char** argv) {
     RunPasses(SpritePass);
     end_with_report();
   }
+  if (std::strcmp(mode, "pace") == 0 && argc == 4) {
+    g_work_ms = std::atof(argv[2]);
+    g_run_seconds = std::atof(argv[3]);
+    start();
+    // The first flips settle the window; the count starts after them.
+    for (int i = 0; i < 30; ++i) PacePass();
+    g_frames = 0;
+    g_gap_min = 1e9;
+    g_gap_max = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() <
+           g_run_seconds) {
+      PacePass();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("flips %ld seconds %.3f gaps %.2f %.2f ms\n", g_frames, seconds, g_gap_min,
+                g_gap_max);
+    std::fflush(stdout);
+    EndFullScreen();
+  }
   if (std::strcmp(mode, "message") == 0 && argc == 4) {
     std::printf("result %d\n", ShowMessage(argv[2], argv[3], 0));
     return 0;
@@ -98,6 +146,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: desktop_probe keys | sprite <file> | message <title> <text> | "
-               "display-message <title> <text>\n");
+               "display-message <title> <text> | pace <ms> <seconds>\n");
   return 2;
 }

@@ -1,5 +1,6 @@
-// The display window on SDL: full screen (or a plain window), the picture scaled with its shape
-// kept, and a flip paced at the screen's refresh.
+// The display window on SDL: full screen (or a plain window), the picture scaled whole pixels at
+// a time with its shape kept, and a flip at the screen's refresh.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,34 +13,64 @@ namespace sk::platform::sdl {
 
 namespace {
 
+bool set(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
 bool windowed_setting() {
   const char* v = std::getenv("SPIELKURS_WINDOWED");
   return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
 }
 
-// True for an OpenGL renderer whose OpenGL is a software rasteriser, unless the user chose
-// the renderer himself (SDL_RENDER_DRIVER).
-bool renders_on_the_cpu(SDL_Renderer* renderer) {
-  if (const char* chosen = std::getenv("SDL_RENDER_DRIVER"); chosen != nullptr && *chosen != '\0') {
-    return false;
+// The largest rectangle of the picture's shape that fits `out`, centred; whole pixels, so that
+// the picture reaches its last column.
+SDL_Rect fit(int tw, int th, int ow, int oh) {
+  long long w = ow;
+  long long h = static_cast<long long>(ow) * th / tw;
+  if (h > oh) {
+    h = oh;
+    w = static_cast<long long>(oh) * tw / th;
   }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
-    return false;
-  }
-  using GetString = const unsigned char* (*)(unsigned int);
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (get_string == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
-  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
-  if (name == nullptr) return false;
-  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
-    if (std::strstr(name, soft) != nullptr) return true;
-  }
-  return false;
+  return {static_cast<int>((ow - w) / 2), static_cast<int>((oh - h) / 2), static_cast<int>(w),
+          static_cast<int>(h)};
+}
+
+// The bars beside (or above and below) `picture` in a window of `ow` x `oh`.
+std::vector<SDL_Rect> bars(const SDL_Rect& p, int ow, int oh) {
+  std::vector<SDL_Rect> out;
+  if (p.x > 0) out.push_back({0, 0, p.x, oh});
+  if (p.x + p.w < ow) out.push_back({p.x + p.w, 0, ow - p.x - p.w, oh});
+  if (p.y > 0) out.push_back({p.x, 0, p.w, p.y});
+  if (p.y + p.h < oh) out.push_back({p.x, p.y + p.h, p.w, oh - p.y - p.h});
+  return out;
 }
 
 }  // namespace
+
+bool SdlPlatform::open_renderer(int width, int height) {
+  const bool chosen = set("SDL_RENDER_DRIVER");
+  // The user's choice of SDL's own software renderer draws into the window's pixels; with
+  // SDL's default, those would go through OpenGL again.
+  if (chosen && std::strcmp(std::getenv("SDL_RENDER_DRIVER"), "software") == 0 &&
+      !set("SDL_FRAMEBUFFER_ACCELERATION")) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) return false;
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               width, height);
+  if (texture_ == nullptr) return false;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  // Only a processor's renderer waits for the refresh; SDL's software one says it would.
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+           (info.flags & SDL_RENDERER_ACCELERATED) != 0 && std::strcmp(info.name, "software") != 0;
+  const std::vector<std::uint32_t> black(static_cast<std::size_t>(width) * height, 0);
+  SDL_UpdateTexture(texture_, nullptr, black.data(), width * 4);
+  return true;
+}
 
 bool SdlPlatform::open_display(int width, int height, const std::string& title) {
   if (!video_ || window_ != nullptr) return false;
@@ -54,27 +85,27 @@ bool SdlPlatform::open_display(int width, int height, const std::string& title) 
     return false;
   }
   window_id_ = SDL_GetWindowID(window_);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ != nullptr && renders_on_the_cpu(renderer_)) {
-    // OpenGL drawn by the processor (a virtual X server, no driver) costs most of a core at 60
-    // frames a second; SDL's own scaler writing straight to the window costs a tenth of that.
-    SDL_DestroyRenderer(renderer_);
+  shown_ = {};
+  surface_stale_ = true;
+  // Without a graphics processor the picture goes straight into the window's pixels, scaled by
+  // us: SDL's software renderer would copy it once more and stretch it slower.
+  presenter_ = set("SDL_RENDER_DRIVER") || graphics_processor(window_) ? Presenter::Renderer
+                                                                       : Presenter::WindowSurface;
+  if (presenter_ == Presenter::WindowSurface) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    // Our scaler writes 32-bit pixels with red in bits 16 to 23, as X servers keep them.
+    if (surface == nullptr || surface->format->BytesPerPixel != 4 ||
+        surface->format->Rmask != 0xFF0000 || surface->format->Bmask != 0xFF) {
+      presenter_ = Presenter::Renderer;
+    }
+    vsync_ = false;
   }
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-  }
-  if (texture_ == nullptr) {
+  if (presenter_ == Presenter::Renderer && !open_renderer(width, height)) {
     std::fprintf(stderr, "spielkurs: cannot draw into the display window: %s\n", SDL_GetError());
     close_display({});
     return false;
   }
-  const std::vector<std::uint32_t> black(static_cast<std::size_t>(width) * height, 0);
-  SDL_UpdateTexture(texture_, nullptr, black.data(), width * 4);
 
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_);
@@ -102,6 +133,7 @@ void SdlPlatform::close_display(const SurfaceView&) {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  shown_ = {};
   // Lets the window's last events drain (they are dropped by its id) and the server see it go.
   pump();
   std::erase_if(ready_, [](const Event& e) { return e.window == kDisplayWindow; });
@@ -117,35 +149,106 @@ void SdlPlatform::restore_display() {
   SDL_RaiseWindow(window_);
 }
 
+void SdlPlatform::repaint_surface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
+  const int tw = shown_.empty() ? 800 : shown_.width, th = shown_.empty() ? 600 : shown_.height;
+  const SDL_Rect p = fit(tw, th, surface->w, surface->h);
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  const auto row = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(pixels +
+                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
+  };
+  const std::size_t picture_pixels = static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
+  const bool fresh_geometry = surface_stale_ || p.x != picture_rect_.x || p.y != picture_rect_.y ||
+                              p.w != picture_rect_.w || p.h != picture_rect_.h ||
+                              put_.size() != picture_pixels;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (fresh_geometry) {
+    // The window was made or changed its size: the bars once, the columns' sources, and every
+    // row of the picture anew.
+    for (const SDL_Rect& r : bars(p, surface->w, surface->h)) {
+      for (int y = r.y; y < r.y + r.h; ++y) std::fill_n(row(y) + r.x, r.w, 0u);
+    }
+    source_columns_.resize(static_cast<std::size_t>(p.w));
+    for (int x = 0; x < p.w; ++x) {
+      source_columns_[static_cast<std::size_t>(x)] =
+          static_cast<int>(static_cast<long long>(x) * tw / p.w);
+    }
+    picture_rect_ = p;
+    put_.assign(picture_pixels, 0);
+  }
+  // Held apart from the members, so that the compiler knows the rows written cannot change them.
+  const int* const columns = source_columns_.data();
+  std::uint32_t* const put = put_.data();
+  int first_changed = -1, last_changed = -1;
+  int y = 0;
+  for (int sy = 0; sy < th; ++sy) {
+    // The window's rows that show picture row sy.
+    const int end = static_cast<int>((static_cast<long long>(sy + 1) * p.h + th - 1) / th);
+    std::uint32_t* kept = put + static_cast<std::size_t>(sy) * static_cast<std::size_t>(tw);
+    const auto* in = shown_.empty() ? kept : reinterpret_cast<const std::uint32_t*>(shown_.row(sy));
+    const std::size_t bytes = static_cast<std::size_t>(tw) * 4;
+    const bool changed = fresh_geometry || std::memcmp(kept, in, bytes) != 0;
+    if (changed && y < end) {
+      if (in != kept) std::memcpy(kept, in, bytes);
+      std::uint32_t* out = row(p.y + y) + p.x;
+      if (p.w == tw) {
+        std::memcpy(out, kept, bytes);
+      } else {
+        for (int x = 0; x < p.w; ++x) out[x] = kept[columns[x]];
+      }
+      // A row shown twice or more: copied from the one just made.
+      for (int again = y + 1; again < end; ++again) {
+        std::memcpy(row(p.y + again) + p.x, out, static_cast<std::size_t>(p.w) * 4);
+      }
+      if (first_changed < 0) first_changed = y;
+      last_changed = end - 1;
+    }
+    y = std::max(y, end);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (fresh_geometry) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (first_changed >= 0) {
+    const SDL_Rect band{p.x, p.y + first_changed, p.w, last_changed - first_changed + 1};
+    SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  }
+  surface_stale_ = false;
+}
+
 void SdlPlatform::repaint() {
+  if (window_ == nullptr) return;
+  if (presenter_ == Presenter::WindowSurface) {
+    repaint_surface();
+    return;
+  }
   if (renderer_ == nullptr) return;
-  // The picture keeps its shape on any screen: as large as fits, centred, the rest black.
-  // Whole-pixel arithmetic, so that the picture reaches its last column.
   int tw = 0, th = 0, ow = 0, oh = 0;
   SDL_QueryTexture(texture_, nullptr, nullptr, &tw, &th);
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   if (tw <= 0 || th <= 0 || ow <= 0 || oh <= 0) return;
-  long long w = ow;
-  long long h = static_cast<long long>(ow) * th / tw;
-  if (h > oh) {
-    h = oh;
-    w = static_cast<long long>(oh) * tw / th;
+  const SDL_Rect p = fit(tw, th, ow, oh);
+  // Only the bars are painted black: the picture covers the rest.
+  const std::vector<SDL_Rect> around = bars(p, ow, oh);
+  if (!around.empty()) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRects(renderer_, around.data(), static_cast<int>(around.size()));
   }
-  const SDL_Rect dst{static_cast<int>((ow - w) / 2), static_cast<int>((oh - h) / 2),
-                     static_cast<int>(w), static_cast<int>(h)};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &p);
   SDL_RenderPresent(renderer_);
 }
 
 void SdlPlatform::pace_flip() {
-  // Where the driver waits for the refresh, the present already took about one interval; where
-  // it does not (a virtual X server, some drivers), the flip waits out the interval itself.
+  // A present that waits for the refresh paces the flip by itself.
+  if (vsync_) return;
+  // Otherwise the flips keep to a schedule of the refresh: each waits for its time, and a pass
+  // longer than the interval starts the schedule afresh from now, so that late flips never
+  // hurry to catch up.
   using clock = std::chrono::steady_clock;
   const auto now = clock::now();
   const auto due = next_flip_;
-  if (due.time_since_epoch().count() != 0 && now < due - refresh_interval_ / 4) {
+  if (due.time_since_epoch().count() != 0 && now < due) {
     std::this_thread::sleep_until(due);
     next_flip_ = due + refresh_interval_;
   } else {
@@ -156,13 +259,16 @@ void SdlPlatform::pace_flip() {
 Presented SdlPlatform::present(const SurfaceView& visible, bool fresh) {
   const bool in_front = window_ != nullptr && SDL_GetKeyboardFocus() == window_;
   if (fresh && window_ != nullptr && !visible.empty() && visible.format == PixelFormat::Xrgb32) {
-    int w = 0, h = 0;
-    SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
-    if (visible.width == w && visible.height == h) {
-      SDL_UpdateTexture(texture_, nullptr, visible.pixels, static_cast<int>(visible.stride));
-      repaint();
-      pace_flip();
+    shown_ = visible;
+    if (presenter_ == Presenter::Renderer) {
+      int w = 0, h = 0;
+      SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
+      if (visible.width == w && visible.height == h) {
+        SDL_UpdateTexture(texture_, nullptr, visible.pixels, static_cast<int>(visible.stride));
+      }
     }
+    repaint();
+    pace_flip();
   } else if (!fresh && window_ != nullptr && !in_front) {
     // Away from the display there is nothing to show; one refresh of waiting keeps a program in
     // the background from taking a whole core.

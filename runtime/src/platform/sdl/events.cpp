@@ -203,8 +203,10 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
-            // The picture is shown again when the desktop uncovers it; nothing new is shown.
+            // The picture is shown again when the desktop uncovers it; nothing new is shown. The
+            // window's pixels may have gone or changed their size.
             needs_repaint_ = true;
+            surface_stale_ = true;
             return;
           default:
             return;

@@ -26,6 +26,8 @@ void catch_signals();
 void release_signals();
 // A signal arrived (since catch_signals).
 bool signalled();
+// Whether the display can draw with a graphics processor (gpu.cpp).
+bool graphics_processor(SDL_Window* window);
 
 class SdlPlatform : public Platform {
  public:
@@ -60,7 +62,12 @@ class SdlPlatform : public Platform {
   };
 
   // display.cpp
+  // How the picture reaches the screen: through an SDL renderer and a streaming texture (a GPU,
+  // or the renderer the user chose), or scaled by us straight into the window's own pixels.
+  enum class Presenter { Renderer, WindowSurface };
+  bool open_renderer(int width, int height);
   void repaint();
+  void repaint_surface();
   void pace_flip();
   // events.cpp: takes what SDL has pending into `ready_` as plain events.
   void pump();
@@ -71,8 +78,18 @@ class SdlPlatform : public Platform {
   bool video_ = false;     // open_video's claim on SDL video
   bool keyboard_ = false;  // open_keyboard's claim
   SDL_Window* window_ = nullptr;
+  Presenter presenter_ = Presenter::Renderer;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  bool vsync_ = false;               // the renderer's present waits for the screen's refresh
+  SurfaceView shown_;                // the picture on the screen now (the runtime's visible buffer)
+  bool surface_stale_ = true;        // the window's pixels must be fetched again (its size changed)
+  SDL_Rect picture_rect_{};          // where the scaled picture lies in the window
+  std::vector<int> source_columns_;  // for each column of picture_rect_, its column in the picture
+  // The picture as it was last put into the window's pixels: only the rows that changed since
+  // are scaled and sent again (writing pixels the X server has just read costs more than
+  // comparing them).
+  std::vector<std::uint32_t> put_;
   std::uint32_t window_id_ = 0;
   bool windowed_ = false;
   bool signals_claimed_ = false;  // the open display holds a claim on the signals
