@@ -1,9 +1,12 @@
 // Hostile image files in the real lessons and in kurs inspect: a clear message, never a crash or
 // hang.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +179,141 @@ TEST(HostileFiles, InspectGivesTheReasonForEachRefusal) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << out;
     EXPECT_NE(out.find("refused: "), std::string::npos) << out;
     EXPECT_NE(out.find(h.reason), std::string::npos) << out;
+  }
+}
+
+struct InspectRun {
+  int status = -1;
+  std::string out, err;
+  long peak_kib = 0;  // the checker's peak resident memory
+};
+
+// Runs kurs-inspect with `args`, its output and errors apart, and measures its peak memory.
+InspectRun inspect(const std::vector<std::string>& args, const TempDir& dir) {
+  InspectRun run;
+  const std::string exe = program_path("kurs-inspect").string();
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const std::string out = (dir / "inspect.out").string(), err = (dir / "inspect.err").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
+      _exit(126);
+    }
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
+    ADD_FAILURE() << "cannot run " << exe;
+    return run;
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.peak_kib = usage.ru_maxrss;
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  run.out = slurp(out);
+  run.err = slurp(err);
+  return run;
+}
+
+// Each outcome of kurs inspect has its own status and says itself in one line.
+TEST(HostileFiles, InspectStatusForEachOutcome) {
+  TempDir dir;
+  write_bmp(dir / "good.bmp", solid(5, 3, 0x336699));
+  write(dir / "bad.bmp", "Hallo Welt\n");
+  std::filesystem::create_directories(dir / "folder");
+  const std::string good = (dir / "good.bmp").string(), bad = (dir / "bad.bmp").string();
+  const std::string png = (dir / "good.png").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;  // the line on standard output, or on standard error when `err` is set
+    bool err;
+  };
+  const Case cases[] = {
+      {"loads", {good}, 0, "loads: 5 x 3 pixels (24 bits per pixel", false},
+      {"loads, picture written", {good, "--png", png}, 0, "wrote ", false},
+      {"refused", {bad}, 1, "refused: not a BMP file", false},
+      {"refused, no picture asked",
+       {bad, "--png", png + ".2"},
+       1,
+       "refused: not a BMP file",
+       false},
+      {"missing", {good + ".x"}, 1, "\"Sprite filename not found !\"", false},
+      {"no file named", {}, 2, "usage: kurs inspect <file.bmp> [--png out.png]", true},
+      {"unknown option", {good, "--jpeg", png}, 2, "usage: ", true},
+      {"picture into a missing folder",
+       {good, "--png", (dir / "nowhere/x.png").string()},
+       3,
+       "nowhere/x.png: the picture could not be written: ",
+       true},
+      {"picture onto a folder",
+       {good, "--png", (dir / "folder").string()},
+       3,
+       "folder: the picture could not be written: ",
+       true},
+      {"picture onto a device",
+       {good, "--png", "/dev/null"},
+       3,
+       "/dev/null: the picture could not be written: not a plain file",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InspectRun r = inspect(c.args, dir);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    const std::string& said = c.err ? r.err : r.out;
+    EXPECT_NE(said.find(c.out), std::string::npos) << said;
+    if (c.err) {
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+    // Whether the file loads is answered even when its picture cannot be written.
+    if (c.status == 3) {
+      EXPECT_NE(r.out.find("loads: 5 x 3"), std::string::npos) << r.out;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(png + ".2"));
+  EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+// The header is judged before any row is read, and only the rows it names are read: a huge file
+// costs the checker no more than the image it holds. (A loader that reads the whole file first
+// needs over 1 GiB for each of these.)
+TEST(HostileFiles, InspectReadsOnlyWhatTheHeaderNeeds) {
+  constexpr std::int64_t kGiB = std::int64_t{1} << 30;
+  constexpr std::int64_t kRows32 = std::int64_t{8192} * 8192 * 4;  // 8192 x 8192 at 32 bits
+  struct Case {
+    const char* name;
+    std::string head;  // the file's first bytes; zeros after them
+    std::int64_t size;
+    int status;
+    const char* said;
+    long max_kib;
+  };
+  const Case cases[] = {
+      {"1 GiB of zeros", "", kGiB, 1, "not a BMP file", 64 << 10},
+      {"8192 x 8192 at 32 bits, a row short", bmp(8192, 8192, 32, 0, 0), 54 + kRows32 - 8192 * 4, 1,
+       "rows cut short", 64 << 10},
+      {"8192 x 8192 at 24 bits in 1 GiB", bmp(8192, 8192, 24, 0, 0), kGiB, 0, "loads: 8192 x 8192",
+       400 << 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write(dir / "bild.bmp", c.head);
+    std::filesystem::resize_file(dir / "bild.bmp", static_cast<std::uintmax_t>(c.size));
+    const InspectRun r = inspect({(dir / "bild.bmp").string()}, dir);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_LT(r.peak_kib, c.max_kib);
   }
 }
 

@@ -2,9 +2,11 @@
 #include "image/bmp.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "support.hpp"
 
@@ -71,8 +73,8 @@ struct HostileCase {
   int want_w = 0, want_h = 0;
 };
 
-TEST(Bmp, HostileAndUnusualFiles) {
-  const HostileCase cases[] = {
+const std::vector<HostileCase>& hostile_cases() {
+  static const std::vector<HostileCase> cases = {
       {"plain 24-bit", {}, nullptr, 3, 2},
       {"no signature", {.signature = false}, "signature"},
       {"header cut at 2 bytes", {.truncate = 2}, "cut short"},
@@ -129,7 +131,11 @@ TEST(Bmp, HostileAndUnusualFiles) {
       {"0 bits", {.bits = 0}, "0 bits per pixel"},
       {"depth beyond 16 bits", {.bits = 65535}, "65535 bits per pixel"},
   };
-  for (const HostileCase& c : cases) {
+  return cases;
+}
+
+TEST(Bmp, HostileAndUnusualFiles) {
+  for (const HostileCase& c : hostile_cases()) {
     SCOPED_TRACE(c.name);
     const auto file = make_bmp(c.fields);
     const BmpResult r = decode_bmp(file, PixelFormat::Xrgb32);
@@ -141,6 +147,128 @@ TEST(Bmp, HostileAndUnusualFiles) {
       EXPECT_EQ(r.image->width(), c.want_w);
       EXPECT_EQ(r.image->height(), c.want_h);
     }
+  }
+}
+
+constexpr PixelFormat kFormats[] = {PixelFormat::Xrgb32, PixelFormat::Bgr24, PixelFormat::Rgb565};
+
+// The file at `path` loads from disk exactly as its bytes decode in memory, at every depth: the
+// same decision, the same reason, the same pixels.
+void expect_load_matches_decode(const std::filesystem::path& path) {
+  std::string error;
+  const auto bytes = read_file(path.string(), &error);
+  ASSERT_TRUE(bytes) << error;
+  for (PixelFormat f : kFormats) {
+    SCOPED_TRACE(bits_per_pixel(f));
+    const BmpResult decoded = decode_bmp(*bytes, f);
+    const BmpResult loaded = load_bmp_file(path.string(), f);
+    EXPECT_EQ(loaded.error, decoded.error);
+    EXPECT_FALSE(loaded.unreadable);
+    ASSERT_EQ(loaded.image.has_value(), decoded.image.has_value());
+    if (!decoded.image) continue;
+    EXPECT_EQ(loaded.image->width(), decoded.image->width());
+    EXPECT_EQ(loaded.image->height(), decoded.image->height());
+    EXPECT_EQ(loaded.image->format(), f);
+    ASSERT_EQ(loaded.image->size_bytes(), decoded.image->size_bytes());
+    EXPECT_EQ(std::memcmp(loaded.image->data(), decoded.image->data(), loaded.image->size_bytes()),
+              0);
+  }
+}
+
+void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(Bmp, LoadingFromDiskDecidesEveryRowAsDecoding) {
+  test::TempDir dir;
+  for (const HostileCase& c : hostile_cases()) {
+    SCOPED_TRACE(c.name);
+    write_bytes(dir / "bild.bmp", make_bmp(c.fields));
+    expect_load_matches_decode(dir / "bild.bmp");
+  }
+}
+
+// A file of `size` bytes that takes no room on disk but its first bytes, `head`.
+void write_sparse(const std::filesystem::path& path, const std::vector<std::uint8_t>& head,
+                  std::int64_t size) {
+  write_bytes(path, head);
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+}
+
+// What the loader refuses on the file alone, from the 54 header bytes and the file's real size,
+// before it makes the image or reads a row (the memory this saves is measured on kurs inspect).
+TEST(Bmp, LoaderJudgesTheHeaderAgainstTheFilesRealSize) {
+  constexpr std::int64_t kGiB = std::int64_t{1} << 30;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> head;  // the file's first bytes
+    std::int64_t size;               // its whole size, zeros after `head`
+    const char* refusal;
+  };
+  auto head = [](BmpFields f) {
+    f.data_rows = 0;
+    return make_bmp(f);
+  };
+  // The builder would store the gap before a far offset; the header alone says it.
+  auto far_offset = [&head](std::uint32_t offset) {
+    auto f = head({});
+    for (int i = 0; i < 4; ++i) f[10 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+    return f;
+  };
+  const Case cases[] = {
+      {"1 GiB without a signature", {'P', 'K', 3, 4}, kGiB, "no \"BM\" signature"},
+      {"1 GiB and a byte", head({}), kGiB + 1, "file too large"},
+      {"8192 x 8192 in 1 MiB", head({.width = 8192, .height = 8192}), 1 << 20,
+       "rows cut short: 8192 x 8192 needs 201326646 bytes, the file has 1048576"},
+      {"8192 x 8192 at 32 bits, a byte short", head({.width = 8192, .height = 8192, .bits = 32}),
+       54 + std::int64_t{8192} * 8192 * 4 - 1, "rows cut short"},
+      {"offset beyond 1 GiB", far_offset(0xFFFFFF00), kGiB,
+       "pixel data offset 4294967040 past the end of the 1073741824-byte file"},
+      {"32767 x 2048 top-down, half its rows", head({.width = 32767, .height = -2048}),
+       54 + std::int64_t{98304} * 1024, "rows cut short"},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_sparse(dir / "bild.bmp", c.head, c.size);
+    const BmpResult r = load_bmp_file((dir / "bild.bmp").string(), PixelFormat::Xrgb32);
+    EXPECT_FALSE(r.image);
+    EXPECT_NE(r.error.find(c.refusal), std::string::npos) << "reason: " << r.error;
+  }
+}
+
+// Names that are no file to read: refused before anything is read, and marked as such.
+TEST(Bmp, LoaderRefusesWhatIsNoPlainFile) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "folder.bmp");
+  ASSERT_EQ(mkfifo((dir / "pipe.bmp").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.bmp");
+  const std::pair<const char*, const char*> cases[] = {
+      {"missing.bmp", "cannot open the file"},
+      {"folder.bmp", "a folder, not a file"},
+      {"pipe.bmp", "not a plain file"},
+      {"zero.bmp", "not a plain file"},
+  };
+  for (const auto& [name, refusal] : cases) {
+    SCOPED_TRACE(name);
+    const BmpResult r = load_bmp_file((dir / name).string(), PixelFormat::Xrgb32);
+    EXPECT_FALSE(r.image);
+    EXPECT_TRUE(r.unreadable);
+    EXPECT_EQ(r.error, refusal);
+  }
+}
+
+// Rows are read a slice at a time: images of several slices, the last one partial, come out whole.
+TEST(Bmp, LoaderReadsLargeImagesSliceBySlice) {
+  test::TempDir dir;
+  for (const BmpFields& f : {BmpFields{.width = 1000, .height = 1500},
+                             BmpFields{.width = 777, .height = -900, .offset = 300},
+                             BmpFields{.width = 32767, .height = 40, .bits = 32}}) {
+    SCOPED_TRACE(f.width);
+    write_bytes(dir / "bild.bmp", make_bmp(f));
+    expect_load_matches_decode(dir / "bild.bmp");
   }
 }
 
@@ -218,7 +346,8 @@ TEST(Bmp, FilesWrittenByImageMagick) {
 }
 
 // Every file kept for the decoder (regressions from the fuzzer among them) is decoded at every
-// display depth without a fault; the sanitizer builds check that no byte outside is read.
+// display depth without a fault, and loads from disk the same; the sanitizer builds check that
+// no byte outside is read.
 TEST(Bmp, KeptFilesDecodeWithoutFault) {
   for (const auto& entry : std::filesystem::directory_iterator(SPIELKURS_BMP_DATA_DIR)) {
     if (entry.path().extension() != ".bmp") continue;
@@ -226,10 +355,11 @@ TEST(Bmp, KeptFilesDecodeWithoutFault) {
     std::string error;
     const auto bytes = read_file(entry.path().string(), &error);
     ASSERT_TRUE(bytes) << error;
-    for (PixelFormat f : {PixelFormat::Xrgb32, PixelFormat::Bgr24, PixelFormat::Rgb565}) {
+    for (PixelFormat f : kFormats) {
       const BmpResult r = decode_bmp(*bytes, f);
       EXPECT_NE(r.image.has_value(), !r.error.empty());
     }
+    expect_load_matches_decode(entry.path());
   }
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the BMP fuzzer's seed corpus: small valid files of every accepted layout, and broken ones.
+"""Writes the fuzzers' seed corpora: for the decoder, small valid files of every accepted layout and
+broken ones; with --draw, for the drawing target, files that load followed by choosing bytes.
 
-usage: make_seeds.py <folder>
+usage: make_seeds.py [--draw] <folder>
 """
+import random
 import struct
 import sys
 from pathlib import Path
@@ -59,14 +61,45 @@ SEEDS = {
 }
 
 
+# Sprites of the sizes where drawing meets the display's edges: small ones, ones wider or higher
+# than the display, one of the display's own size in 16 bits.
+DRAW_IMAGES = {
+    "24_3x2": (bmp(3, 2), 0),
+    "24_40x30": (bmp(40, 30), 0),
+    "24_1000x2": (bmp(1000, 2), 0),
+    "24_1x700": (bmp(1, 700), 0),
+    "24_top_down_7x5": (bmp(7, -5), 1),
+    "32_9x4": (bmp(9, 4, bits=32), 0),
+    "16_5x3": (bmp(5, 3, bits=16), 1),
+    "16_810x3": (bmp(810, 3, bits=16), 1),
+}
+
+
+def draw_seeds():
+    """Each image with a few runs of choosing bytes (any bytes choose something; the first one's
+    lowest bit picks the 16-bit display)."""
+    rng = random.Random(1)
+    seeds = {}
+    for name, (image, depth16) in DRAW_IMAGES.items():
+        for n in range(3):
+            choices = bytearray(rng.randrange(256) for _ in range(rng.randrange(24, 160)))
+            choices[0] = (choices[0] & ~1) | (depth16 if n < 2 else 1 - depth16)
+            seeds[f"draw_{name}_{n}"] = image + bytes(choices)
+    return seeds
+
+
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    draw = "--draw" in args
+    args = [a for a in args if a != "--draw"]
+    if len(args) != 1:
         sys.exit(__doc__.strip())
-    out = Path(sys.argv[1])
+    out = Path(args[0])
     out.mkdir(parents=True, exist_ok=True)
-    for name, data in SEEDS.items():
+    seeds = draw_seeds() if draw else SEEDS
+    for name, data in seeds.items():
         (out / f"{name}.bmp").write_bytes(data)
-    print(f"{len(SEEDS)} seed files in {out}")
+    print(f"{len(seeds)} seed files in {out}")
 
 
 if __name__ == "__main__":

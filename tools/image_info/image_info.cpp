@@ -1,5 +1,8 @@
 // kurs inspect: loads a BMP file as the runtime would on the 800x600x32 display and says how it
 // went.
+//
+// Exit status: 0 the file loads (and the picture was written, if asked for); 1 the file is
+// refused; 2 the command line is wrong; 3 the file loads, but the picture could not be written.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +10,15 @@
 
 #include "image/bmp.hpp"
 #include "image/png.hpp"
+
+namespace {
+
+constexpr int kLoads = 0;
+constexpr int kRefused = 1;
+constexpr int kUsage = 2;
+constexpr int kNotWritten = 3;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* file = nullptr;
@@ -23,15 +35,14 @@ int main(int argc, char** argv) {
   }
   if (file == nullptr) {
     std::fprintf(stderr, "usage: kurs inspect <file.bmp> [--png out.png]\n");
-    return 2;
+    return kUsage;
   }
   std::string path = file;
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  std::string error;
-  const auto bytes = sk::read_file(path, &error);
-  if (!bytes) {
+  const sk::BmpResult r = sk::load_bmp_file(path, sk::PixelFormat::Xrgb32);
+  if (r.unreadable) {
     // The runtime's check stops a program only where no file is; other unreadable files load
     // as nothing, and the first draw of that sprite stops it instead.
     std::error_code ec;
@@ -42,23 +53,31 @@ int main(int argc, char** argv) {
                       "found !\")\n"
                     : "%s: refused: %s (the sprite stays empty: the runtime stops at its first "
                       "use with \"#Sprite object not initialized.\")\n",
-                file, error.c_str());
-    return 1;
+                file, r.error.c_str());
+    return kRefused;
   }
-  const sk::BmpResult r = sk::decode_bmp(*bytes, sk::PixelFormat::Xrgb32);
   if (!r.image) {
     std::printf("%s: refused: %s\n", file, r.error.c_str());
-    return 1;
+    return kRefused;
   }
   std::printf("%s: loads: %d x %d pixels (%d bits per pixel, %s)\n", file, r.image->width(),
               r.image->height(), r.header.bits_per_pixel,
               r.header.height < 0 ? "stored top row first" : "stored bottom row first");
   if (png != nullptr) {
-    if (!sk::write_png(png, r.image->view(), &error)) {
-      std::fprintf(stderr, "%s: cannot write: %s\n", png, error.c_str());
-      return 1;
+    // The answer above stands; only the picture is missing, which its own status tells apart.
+    std::fflush(stdout);
+    std::string error;
+    // The writer removes what it could not finish: never hand it a device or a folder.
+    std::error_code ec;
+    const auto st = std::filesystem::status(png, ec);
+    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+      error = std::filesystem::is_directory(st) ? "a folder, not a file" : "not a plain file";
+    }
+    if (!error.empty() || !sk::write_png(png, r.image->view(), &error)) {
+      std::fprintf(stderr, "%s: the picture could not be written: %s\n", png, error.c_str());
+      return kNotWritten;
     }
     std::printf("wrote %s\n", png);
   }
-  return 0;
+  return kLoads;
 }

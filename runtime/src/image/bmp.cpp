@@ -1,10 +1,12 @@
 // BMP decoding and writing. Every field of the file is outside input and is checked before use.
 #include "image/bmp.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 namespace sk {
 
@@ -14,7 +16,8 @@ std::uint16_t u16(std::span<const std::uint8_t> f, std::size_t at) {
   return static_cast<std::uint16_t>(f[at] | (f[at + 1] << 8));
 }
 std::uint32_t u32(std::span<const std::uint8_t> f, std::size_t at) {
-  return f[at] | (f[at + 1] << 8) | (f[at + 2] << 16) | (static_cast<std::uint32_t>(f[at + 3]) << 24);
+  return f[at] | (f[at + 1] << 8) | (f[at + 2] << 16) |
+         (static_cast<std::uint32_t>(f[at + 3]) << 24);
 }
 
 constexpr std::size_t kFileHeader = 14;
@@ -38,92 +41,203 @@ std::uint32_t convert_24(const std::uint8_t* p, PixelFormat display) {
   return 0;
 }
 
+// Where the stored rows lie and how they are read, once the header has passed every check.
+struct Layout {
+  std::int64_t width = 0, height = 0;  // height as a count of rows
+  std::int64_t row_bytes = 0;          // a stored row with its padding to 4 bytes
+  int bits = 0;
+  bool top_down = false;
+};
+
+// Judges the header of a file of `file_size` bytes whose first bytes are `head` (all of them up
+// to kBmpHeaderBytes); the sizes and offsets are judged against `file_size`, so that nothing
+// beyond the header needs to be read first. Fills `h` as far as it is read; an empty result means
+// the file can be decoded as `out` says.
+std::string judge_header(std::span<const std::uint8_t> head, std::int64_t file_size,
+                         PixelFormat display, BmpHeader& h, Layout& out) {
+  if (file_size < 2 || head[0] != 'B' || head[1] != 'M') {
+    return "not a BMP file (no \"BM\" signature)";
+  }
+  if (file_size < static_cast<std::int64_t>(kFileHeader + 4)) {
+    return "file cut short inside its header";
+  }
+  h.pixel_offset = u32(head, 10);
+  h.header_size = u32(head, 14);
+  if (h.header_size < kInfoHeaderMin) {
+    return "header of " + std::to_string(h.header_size) +
+           " bytes: only Windows BMP headers of 40 bytes or more are read";
+  }
+  if (file_size < static_cast<std::int64_t>(kFileHeader + kInfoHeaderMin)) {
+    return "file cut short inside its header";
+  }
+  h.width = static_cast<std::int32_t>(u32(head, 18));
+  h.height = static_cast<std::int32_t>(u32(head, 22));
+  h.bits_per_pixel = u16(head, 28);
+  h.compression = u32(head, 30);
+
+  if (h.compression != 0) {
+    return "compressed (type " + std::to_string(h.compression) +
+           "): only uncompressed files are read";
+  }
+  const int bits = h.bits_per_pixel;
+  const int display_bits = bits_per_pixel(display);
+  if (!(bits == 24 || bits == display_bits)) return describe_depth(bits, display);
+  if (h.width <= 0) return h.width == 0 ? "width 0" : "negative width " + std::to_string(h.width);
+  if (h.height == 0) return "height 0";
+  const std::int64_t width = h.width;
+  const std::int64_t height = h.height < 0 ? -static_cast<std::int64_t>(h.height) : h.height;
+  if (width > 32767 || height > 32767) {
+    return "size " + std::to_string(width) + " x " + std::to_string(height) +
+           " beyond the sprite limit of 32767 pixels a side";
+  }
+  if (width * height > kMaxImagePixels) {
+    return "size " + std::to_string(width) + " x " + std::to_string(height) + " too large";
+  }
+  if (h.pixel_offset < kFileHeader + h.header_size) {
+    return "pixel data offset " + std::to_string(h.pixel_offset) + " lies inside the header";
+  }
+  const std::int64_t row_bytes = (width * bits + 31) / 32 * 4;
+  const std::int64_t need = static_cast<std::int64_t>(h.pixel_offset) + row_bytes * height;
+  if (static_cast<std::int64_t>(h.pixel_offset) >= file_size) {
+    return "pixel data offset " + std::to_string(h.pixel_offset) + " past the end of the " +
+           std::to_string(file_size) + "-byte file";
+  }
+  if (need > file_size) {
+    return "rows cut short: " + std::to_string(width) + " x " + std::to_string(height) + " needs " +
+           std::to_string(need) + " bytes, the file has " + std::to_string(file_size);
+  }
+  out = Layout{width, height, row_bytes, bits, h.height < 0};
+  return {};
+}
+
+// Converts the stored row `src` (row_bytes long) into row `y` of `v`.
+void convert_row(const std::uint8_t* src, const Layout& l, const SurfaceView& v, int y) {
+  const PixelFormat display = v.format;
+  const int width = static_cast<int>(l.width);
+  std::uint8_t* dst = v.row(y);
+  if (l.bits == 24) {
+    if (display == PixelFormat::Bgr24) {
+      std::memcpy(dst, src, static_cast<std::size_t>(width) * 3);
+    } else if (display == PixelFormat::Xrgb32) {
+      // The common case, a row at a time: blue, green, red bytes into one word, top byte zero.
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t* p = src + 3 * x;
+        const std::uint32_t word = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+        std::memcpy(dst + 4 * x, &word, 4);
+      }
+    } else {
+      for (int x = 0; x < width; ++x) put_pixel(v, x, y, convert_24(src + 3 * x, display));
+    }
+  } else if (l.bits == 32) {  // blue, green, red, and a fourth byte we drop
+    for (int x = 0; x < width; ++x) put_pixel(v, x, y, convert_24(src + 4 * x, display));
+  } else if (l.bits == 16) {  // uncompressed 16-bit files are 5-5-5; widen green to six bits
+    for (int x = 0; x < width; ++x) {
+      const unsigned p = static_cast<unsigned>(src[2 * x] | (src[2 * x + 1] << 8));
+      const unsigned r5 = (p >> 10) & 31, g5 = (p >> 5) & 31, b5 = p & 31;
+      put_pixel(v, x, y, (r5 << 11) | (((g5 << 1) | (g5 >> 4)) << 5) | b5);
+    }
+  }
+}
+
+// The image row that stored row `stored` becomes.
+int image_row(const Layout& l, std::int64_t stored) {
+  return static_cast<int>(l.top_down ? stored : l.height - 1 - stored);
+}
+
+// Opens `path` for reading if it is a plain file and gives its size; else the reason.
+std::optional<std::int64_t> open_plain_file(const std::string& path, std::ifstream& in,
+                                            std::string& error) {
+  // A folder, a pipe or a device would fail, block the program or never end: only plain files.
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    error = std::filesystem::is_directory(st) ? "a folder, not a file" : "not a plain file";
+    return std::nullopt;
+  }
+  in.open(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    error = "cannot open the file";
+    return std::nullopt;
+  }
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxImageFileBytes) {
+    error = size < 0 ? "cannot read the file" : "file too large";
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(size);
+}
+
+bool read_at(std::ifstream& in, std::int64_t at, std::uint8_t* to, std::int64_t n) {
+  in.seekg(static_cast<std::streamoff>(at));
+  return n == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(to), n));
+}
+
+// Stored rows are read this many bytes at a time (at least one row): enough to keep the reads
+// few, little beside the image itself.
+constexpr std::int64_t kRowSliceBytes = std::int64_t{1} << 20;
+
 }  // namespace
 
 BmpResult decode_bmp(std::span<const std::uint8_t> f, PixelFormat display) {
   BmpResult res;
-  auto refuse = [&res](std::string why) {
-    res.error = std::move(why);
-    return std::move(res);
-  };
-  if (f.size() < 2 || f[0] != 'B' || f[1] != 'M') return refuse("not a BMP file (no \"BM\" signature)");
-  if (f.size() < kFileHeader + 4) return refuse("file cut short inside its header");
-  BmpHeader& h = res.header;
-  h.pixel_offset = u32(f, 10);
-  h.header_size = u32(f, 14);
-  if (h.header_size < kInfoHeaderMin) {
-    return refuse("header of " + std::to_string(h.header_size) +
-                  " bytes: only Windows BMP headers of 40 bytes or more are read");
-  }
-  if (f.size() < kFileHeader + kInfoHeaderMin) return refuse("file cut short inside its header");
-  h.width = static_cast<std::int32_t>(u32(f, 18));
-  h.height = static_cast<std::int32_t>(u32(f, 22));
-  h.bits_per_pixel = u16(f, 28);
-  h.compression = u32(f, 30);
-
-  if (h.compression != 0) {
-    return refuse("compressed (type " + std::to_string(h.compression) +
-                  "): only uncompressed files are read");
-  }
-  const int bits = h.bits_per_pixel;
-  const int display_bits = bits_per_pixel(display);
-  if (!(bits == 24 || bits == display_bits)) return refuse(describe_depth(bits, display));
-  if (h.width <= 0) {
-    return refuse(h.width == 0 ? "width 0" : "negative width " + std::to_string(h.width));
-  }
-  if (h.height == 0) return refuse("height 0");
-  const std::int64_t width = h.width;
-  const std::int64_t height = h.height < 0 ? -static_cast<std::int64_t>(h.height) : h.height;
-  if (width > 32767 || height > 32767) {
-    return refuse("size " + std::to_string(width) + " x " + std::to_string(height) +
-                  " beyond the sprite limit of 32767 pixels a side");
-  }
-  if (width * height > kMaxImagePixels) {
-    return refuse("size " + std::to_string(width) + " x " + std::to_string(height) + " too large");
-  }
-  if (h.pixel_offset < kFileHeader + h.header_size) {
-    return refuse("pixel data offset " + std::to_string(h.pixel_offset) + " lies inside the header");
-  }
-  const std::int64_t row_bytes = (width * bits + 31) / 32 * 4;
-  const std::int64_t need = static_cast<std::int64_t>(h.pixel_offset) + row_bytes * height;
-  if (static_cast<std::int64_t>(h.pixel_offset) >= static_cast<std::int64_t>(f.size())) {
-    return refuse("pixel data offset " + std::to_string(h.pixel_offset) + " past the end of the " +
-                  std::to_string(f.size()) + "-byte file");
-  }
-  if (need > static_cast<std::int64_t>(f.size())) {
-    return refuse("rows cut short: " + std::to_string(width) + " x " + std::to_string(height) +
-                  " needs " + std::to_string(need) + " bytes, the file has " +
-                  std::to_string(f.size()));
-  }
-
-  Surface out(static_cast<int>(width), static_cast<int>(height), display);
+  Layout l;
+  res.error = judge_header(f.first(std::min(f.size(), kBmpHeaderBytes)),
+                           static_cast<std::int64_t>(f.size()), display, res.header, l);
+  if (!res.error.empty()) return res;
+  Surface out(static_cast<int>(l.width), static_cast<int>(l.height), display);
   const SurfaceView v = out.view();
-  const bool top_down = h.height < 0;
-  for (std::int64_t stored = 0; stored < height; ++stored) {
-    const std::uint8_t* src = f.data() + h.pixel_offset + stored * row_bytes;
-    const int y = static_cast<int>(top_down ? stored : height - 1 - stored);
-    std::uint8_t* dst = v.row(y);
-    if (bits == 24) {
-      if (display == PixelFormat::Bgr24) {
-        std::memcpy(dst, src, static_cast<std::size_t>(width) * 3);
-      } else if (display == PixelFormat::Xrgb32) {
-        // The common case, a row at a time: blue, green, red bytes into one word, top byte zero.
-        for (int x = 0; x < width; ++x) {
-          const std::uint8_t* p = src + 3 * x;
-          const std::uint32_t word = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
-          std::memcpy(dst + 4 * x, &word, 4);
-        }
-      } else {
-        for (int x = 0; x < width; ++x) put_pixel(v, x, y, convert_24(src + 3 * x, display));
-      }
-    } else if (bits == 32) {  // blue, green, red, and a fourth byte we drop
-      for (int x = 0; x < width; ++x) put_pixel(v, x, y, convert_24(src + 4 * x, display));
-    } else if (bits == 16) {  // uncompressed 16-bit files are 5-5-5; widen green to six bits
-      for (int x = 0; x < width; ++x) {
-        const unsigned p = u16(f, static_cast<std::size_t>(src - f.data()) + 2 * x);
-        const unsigned r5 = (p >> 10) & 31, g5 = (p >> 5) & 31, b5 = p & 31;
-        put_pixel(v, x, y, (r5 << 11) | (((g5 << 1) | (g5 >> 4)) << 5) | b5);
-      }
+  for (std::int64_t stored = 0; stored < l.height; ++stored) {
+    convert_row(f.data() + res.header.pixel_offset + stored * l.row_bytes, l, v,
+                image_row(l, stored));
+  }
+  res.image = std::move(out);
+  return res;
+}
+
+BmpResult load_bmp_file(const std::string& path, PixelFormat display) {
+  BmpResult res;
+  std::ifstream in;
+  const std::optional<std::int64_t> size = open_plain_file(path, in, res.error);
+  if (!size) {
+    res.unreadable = true;
+    return res;
+  }
+  std::uint8_t head[kBmpHeaderBytes];
+  const std::int64_t head_bytes = std::min<std::int64_t>(*size, kBmpHeaderBytes);
+  if (!read_at(in, 0, head, head_bytes)) {
+    res.error = "cannot read the file";
+    res.unreadable = true;
+    return res;
+  }
+  Layout l;
+  res.error = judge_header(std::span(head, static_cast<std::size_t>(head_bytes)), *size, display,
+                           res.header, l);
+  if (!res.error.empty()) return res;
+
+  // The file holds every row the header claims, so the image is no larger than what is on disk.
+  std::optional<Surface> out;
+  std::vector<std::uint8_t> slice;
+  const std::int64_t slice_rows = std::max<std::int64_t>(1, kRowSliceBytes / l.row_bytes);
+  try {
+    out.emplace(static_cast<int>(l.width), static_cast<int>(l.height), display);
+    slice.resize(static_cast<std::size_t>(std::min(slice_rows, l.height) * l.row_bytes));
+  } catch (const std::bad_alloc&) {
+    res.error = "not enough memory for " + std::to_string(l.width) + " x " +
+                std::to_string(l.height) + " pixels";
+    return res;
+  }
+  const SurfaceView v = out->view();
+  for (std::int64_t first = 0; first < l.height; first += slice_rows) {
+    const std::int64_t rows = std::min(slice_rows, l.height - first);
+    // The size was seen to suffice; a file cut meanwhile is refused, not decoded from stale bytes.
+    if (!read_at(in, res.header.pixel_offset + first * l.row_bytes, slice.data(),
+                 rows * l.row_bytes)) {
+      res.error = "cannot read the file (it changed while it was read)";
+      res.unreadable = true;
+      return res;
+    }
+    for (std::int64_t r = 0; r < rows; ++r) {
+      convert_row(slice.data() + r * l.row_bytes, l, v, image_row(l, first + r));
     }
   }
   res.image = std::move(out);
@@ -131,28 +245,15 @@ BmpResult decode_bmp(std::span<const std::uint8_t> f, PixelFormat display) {
 }
 
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::string* error) {
-  // A folder, a pipe or a device would fail, block the program or never end: only plain files.
-  std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(path, ec);
-  if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
-    if (error) {
-      *error = std::filesystem::is_directory(st) ? "a folder, not a file" : "not a plain file";
-    }
+  std::string why;
+  std::ifstream in;
+  const std::optional<std::int64_t> size = open_plain_file(path, in, why);
+  if (!size) {
+    if (error) *error = why;
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    if (error) *error = "cannot open the file";
-    return std::nullopt;
-  }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxImageFileBytes) {
-    if (error) *error = size < 0 ? "cannot read the file" : "file too large";
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+  if (!read_at(in, 0, bytes.data(), *size)) {
     if (error) *error = "cannot read the file";
     return std::nullopt;
   }
@@ -183,7 +284,8 @@ std::vector<std::uint8_t> encode_bmp24(const SurfaceView& image) {
   put32(38, 2835);  // 72 dpi
   put32(42, 2835);
   for (int y = 0; y < image.height; ++y) {
-    std::uint8_t* row = out.data() + 54 + row_bytes * static_cast<std::size_t>(image.height - 1 - y);
+    std::uint8_t* row =
+        out.data() + 54 + row_bytes * static_cast<std::size_t>(image.height - 1 - y);
     for (int x = 0; x < image.width; ++x) {
       const Rgb c = unpack_colour(image.format, get_pixel(image, x, y));
       row[3 * x] = c.b;

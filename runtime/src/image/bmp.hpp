@@ -12,10 +12,15 @@
 
 namespace sk {
 
-// The largest image we decode: far beyond any course image, small enough never to exhaust memory.
+// The largest image we decode: far beyond any course image, small enough never to exhaust memory
+// (8192 x 8192, 256 MiB at 32 bits). The loader makes the surface only after the file's real size
+// is seen to hold every stored row, so memory follows what is on disk, not what the header claims.
 constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
 // Files larger than this are refused before they are read.
 constexpr std::int64_t kMaxImageFileBytes = std::int64_t{1} << 30;
+// The bytes of the file that the header check looks at: the file header and the 40-byte info
+// header.
+constexpr std::size_t kBmpHeaderBytes = 54;
 
 struct BmpHeader {
   std::uint32_t pixel_offset = 0;
@@ -30,10 +35,18 @@ struct BmpResult {
   std::optional<Surface> image;  // set when the file loads
   std::string error;             // the plain reason when it does not
   BmpHeader header;              // as far as it could be read
+  // The file itself could not be had (missing, a folder or device, too large, unreadable), as
+  // opposed to a file whose content is refused.
+  bool unreadable = false;
 };
 
 // Decodes `file` for a display of `display` format. Never reads outside `file`.
 BmpResult decode_bmp(std::span<const std::uint8_t> file, PixelFormat display);
+
+// Loads the BMP file at `path` for a display of `display` format, as the sprite table does: the
+// header first, judged against the file's real size, then only the stored rows, a slice at a time
+// straight into the image. Same decisions and pixels as decode_bmp of the whole file.
+BmpResult load_bmp_file(const std::string& path, PixelFormat display);
 
 // Reads a whole file, refusing ones that cannot be opened or are unreasonably large.
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path, std::string* error);

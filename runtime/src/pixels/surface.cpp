@@ -44,10 +44,10 @@ void put_pixel(const SurfaceView& s, int x, int y, std::uint32_t value) {
 }
 
 std::uint32_t pack_colour(PixelFormat f, int red, int green, int blue) {
-  if (f == PixelFormat::Rgb565) {
-    return static_cast<std::uint32_t>((red / 8) * 2048 + (green / 4) * 32 + blue / 8);
-  }
-  return static_cast<std::uint32_t>(red * 65536 + green * 256 + blue);
+  // Components outside 0-255 wrap as the programs' own 32-bit arithmetic does, never overflow.
+  const auto u = [](int v) { return static_cast<std::uint32_t>(v); };
+  if (f == PixelFormat::Rgb565) return u(red / 8) * 2048 + u(green / 4) * 32 + u(blue / 8);
+  return u(red) * 65536 + u(green) * 256 + u(blue);
 }
 
 Rgb unpack_colour(PixelFormat f, std::uint32_t v) {

@@ -43,9 +43,7 @@ bool load(int number, const std::string& path, int mode, PixelFormat format) {
     t.resize(static_cast<std::size_t>(number) + kInitialSlots);
   }
   t[number].reset();
-  auto bytes = read_file(path, nullptr);
-  if (!bytes) return false;
-  BmpResult decoded = decode_bmp(*bytes, format);
+  BmpResult decoded = load_bmp_file(path, format);
   if (!decoded.image) return false;
   t[number] = Sprite{std::move(*decoded.image), mode, path, 0, false};
   return true;
