@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <source_location>
 
+#include "spielkurs/constants.hpp"
+
 // A 2D drawing target (the screen's back buffer or a window's client area); 0 is no output.
 using SkOutput = std::intptr_t;
 // A window handle as OpenAppWindow returns it; 0 is no window.
