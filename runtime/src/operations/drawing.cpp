@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
+#include <string>
 
 #include "conductor.hpp"
 #include "debug.hpp"
@@ -12,6 +12,7 @@
 #include "spielkurs/runtime.hpp"
 #include "state/display.hpp"
 #include "state/windows.hpp"
+#include "text.hpp"
 
 using namespace sk;
 
@@ -88,7 +89,9 @@ std::intptr_t BeginDrawing(SkOutput output, std::source_location loc) {
 
 int PrintText(const char* text, std::source_location loc) {
   const drawing::Drawing& d = require_drawing(loc);
-  const std::string_view bytes = text ? std::string_view(text) : std::string_view();
+  // The font has one glyph for each Windows-1252 byte: a UTF-8 "ü" is one character, and one
+  // that Windows-1252 lacks shows as the font's placeholder box (0x7F has no glyph).
+  const std::string bytes = text::to_cp1252(text ? text : "", '\x7F');
   const SurfaceView s = target();
   if (!s.empty()) {
     raster::draw_text(s, d.text_x, d.text_y, bytes, packed(s, d.colour),
