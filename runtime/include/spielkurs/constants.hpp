@@ -170,17 +170,17 @@ inline constexpr int kKeyMediaSelect = 237;
 inline constexpr int kEventNone = 0;
 inline constexpr int kEventSize = 12500;
 inline constexpr int kEventClose = 16;
-inline constexpr int kEventMove = 3;             // the window was moved
-inline constexpr int kEventActivate = 6;         // the window gained or lost the focus
-inline constexpr int kEventPaint = 15;           // part of the client area was repainted
-inline constexpr int kEventShowWindow = 24;      // the window was shown or hidden
-inline constexpr int kEventSetCursor = 32;       // the mouse came over the window
-inline constexpr int kEventKeyDown = 256;        // a key went down
-inline constexpr int kEventKeyUp = 257;          // a key went up
-inline constexpr int kEventChar = 258;           // a key typed a character
-inline constexpr int kEventSysKeyDown = 260;     // a key went down with Alt held, or F10
-inline constexpr int kEventSysKeyUp = 261;       // a key went up with Alt held, or F10
-inline constexpr int kEventMouseMove = 512;      // the mouse moved over the client area
+inline constexpr int kEventMove = 3;          // the window was moved
+inline constexpr int kEventActivate = 6;      // the window gained or lost the focus
+inline constexpr int kEventPaint = 15;        // part of the client area was repainted
+inline constexpr int kEventShowWindow = 24;   // the window was shown or hidden
+inline constexpr int kEventSetCursor = 32;    // the mouse came over the window
+inline constexpr int kEventKeyDown = 256;     // a key went down
+inline constexpr int kEventKeyUp = 257;       // a key went up
+inline constexpr int kEventChar = 258;        // a key typed a character
+inline constexpr int kEventSysKeyDown = 260;  // a key went down with Alt held, or F10
+inline constexpr int kEventSysKeyUp = 261;    // a key went up with Alt held, or F10
+inline constexpr int kEventMouseMove = 512;   // the mouse moved over the client area
 inline constexpr int kEventLeftButtonDown = 513;
 inline constexpr int kEventLeftButtonUp = 514;
 inline constexpr int kEventRightButtonDown = 516;
@@ -190,7 +190,7 @@ inline constexpr int kEventMiddleButtonUp = 520;
 inline constexpr int kEventMouseWheel = 522;
 inline constexpr int kEventSideButtonDown = 523;  // the fourth or fifth mouse button
 inline constexpr int kEventSideButtonUp = 524;
-inline constexpr int kEventMouseLeave = 675;      // the mouse left the client area
+inline constexpr int kEventMouseLeave = 675;  // the mouse left the client area
 
 // --- Window styles (OpenAppWindow) -------------------------------------------------------
 // Bits of OpenAppWindow's flags, added together: the course's 0xB0000 is kStyleSysMenu +
