@@ -10,8 +10,11 @@ set_target_properties(spielkurs_runtime PROPERTIES EXPORT_NAME runtime)
 set_target_properties(spielkurs_frame PROPERTIES EXPORT_NAME frame)
 set_target_properties(spielkurs_pixels PROPERTIES EXPORT_NAME pixels)
 
+# On by default also under add_subdirectory or FetchContent, so that a project installing a
+# library of its own on top of spielkurs::runtime finds these targets in an export set.
+option(SPIELKURS_INSTALL "Install the runtime and the frame with cmake --install" ON)
 # The browser build links its programs with the page's own files; it is not installed.
-if(EMSCRIPTEN)
+if(EMSCRIPTEN OR NOT SPIELKURS_INSTALL)
   return()
 endif()
 

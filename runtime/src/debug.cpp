@@ -45,6 +45,25 @@ std::string shell_word(const std::string& s) {
   return quoted + "'";
 }
 
+// `text` broken at blanks into lines of at most `width` characters where it can be, for a box
+// that grows as wide as its longest line; a longer word (a path) keeps a line of its own.
+std::string wrapped(const std::string& text, std::size_t width) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  return out + line;
+}
+
 }  // namespace
 
 void fail(const std::string& message, const std::source_location& loc) {
@@ -61,7 +80,7 @@ void fail(const std::string& message, const std::string& detail, const std::sour
   std::fflush(stderr);
   std::string text =
       "Line " + std::to_string(loc.line()) + " of " + loc.file_name() + ":\n" + message;
-  if (!detail.empty()) text += "\n" + detail;
+  if (!detail.empty()) text += "\n" + wrapped(detail, 72);
   text += "\n\nThe program ends here.";
   message_boxes::show("Spielkurs: program stopped", text.c_str(), 0);
   conductor::end_program(1);

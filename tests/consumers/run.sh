@@ -89,7 +89,11 @@ subdirectory_game() {
   cmake -S "$HERE/subdirectory" -B "$WORK/subdirectory" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DSPIELKURS_SOURCE_DIR="$ROOT" -DCMAKE_CXX_FLAGS="${GAME_FLAGS[*]}" >"$WORK/subdirectory.log" &&
     cmake --build "$WORK/subdirectory" >>"$WORK/subdirectory.log" &&
-    run_game subdirectory "$WORK/subdirectory/my_game"
+    run_game subdirectory "$WORK/subdirectory/my_game" &&
+    # Installing the project that holds the course installs the package as well.
+    cmake --install "$WORK/subdirectory" --prefix "$WORK/subdirectory/prefix" \
+      >>"$WORK/subdirectory.log" &&
+    [ -n "$(find "$WORK/subdirectory/prefix" -name spielkursConfig.cmake)" ]
 }
 timed "add_subdirectory: built and ran the game" subdirectory_game
 # What the default build made besides the game and the libraries it links.

@@ -1,7 +1,10 @@
 // The debug checks, met by a learner's own program: each names the mistake, the file and the line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "support.hpp"
 
@@ -72,6 +75,13 @@ TEST(Misuse, EachCheckStopsAtTheCallersLineWithStatusOne) {
 // The user switches away after pass 2 and back after pass 4; the flip of pass 5 recovers.
 constexpr const char* kSwitchAwayAndBack = "snapshot 2 focus-lost\nsnapshot 4 focus-back\n";
 
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
 // Every "<dir>" of `text` as the working folder.
 std::string in_folder(std::string text, const std::filesystem::path& dir) {
   const std::string folder = std::filesystem::canonical(dir).string();
@@ -135,12 +145,19 @@ TEST(Misuse, TheSecondLineSaysWhatTheRuntimeKnows) {
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string first = "tests/misuse/misuse.cpp:" + std::to_string(line) + ": " + c.message;
     EXPECT_EQ(r.err.rfind(first + "\n  " + detail + "\n", 0), 0u) << r.err;
-    // The box has both lines too (the headless platform writes its whole text).
+    // The box says the same, its second line broken at blanks to keep the box narrow (the
+    // headless platform writes its whole text).
     ASSERT_EQ(r.message_boxes.size(), 1u) << r.err;
-    EXPECT_NE(r.err.find("text=\"Line " + std::to_string(line) + " of tests/misuse/misuse.cpp:\n" +
-                         c.message + "\n" + detail + "\n\nThe program ends here.\""),
-              std::string::npos)
-        << r.err;
+    const std::size_t box = r.err.find("text=\"Line " + std::to_string(line) +
+                                       " of tests/misuse/misuse.cpp:\n" + c.message + "\n");
+    ASSERT_NE(box, std::string::npos) << r.err;
+    const std::size_t from = r.err.find('\n', r.err.find(c.message, box)) + 1;
+    const std::size_t to = r.err.find("\n\nThe program ends here.\"", from);
+    ASSERT_NE(to, std::string::npos) << r.err;
+    std::string shown = r.err.substr(from, to - from);
+    for (const std::string& l : lines(shown)) EXPECT_LE(l.size(), 72u) << l;
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_EQ(shown, detail);
   }
 }
 
