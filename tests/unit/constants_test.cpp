@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,18 +19,20 @@ namespace sk {
 namespace {
 
 // Every `inline constexpr int kKey... = <decimal>;` of the header, as the header's text has it.
-std::map<std::string, int> key_constants_in_header() {
+void read_key_constants(std::map<std::string, int>* found) {
   std::ifstream in(std::string(SPIELKURS_PUBLIC_HEADERS) + "/constants.hpp");
   EXPECT_TRUE(in) << "constants.hpp not found";
-  const std::regex line(R"(^inline constexpr int (kKey\w+) = (\d+);)");
-  std::map<std::string, int> found;
+  const std::string start = "inline constexpr int kKey";
   for (std::string text; std::getline(in, text);) {
-    std::smatch m;
-    if (std::regex_search(text, m, line)) {
-      EXPECT_TRUE(found.emplace(m[1], std::stoi(m[2])).second) << m[1] << " twice";
-    }
+    if (text.rfind(start, 0) != 0) continue;
+    const std::size_t eq = text.find(" = "), end = text.find(';');
+    ASSERT_TRUE(eq != std::string::npos && end != std::string::npos && eq + 3 < end) << text;
+    const std::string name = text.substr(start.size() - 4, eq - (start.size() - 4));
+    const std::string value = text.substr(eq + 3, end - eq - 3);
+    ASSERT_EQ(value.find_first_not_of("0123456789"), std::string::npos)
+        << "not a decimal key code: " << text;
+    EXPECT_TRUE(found->emplace(name, std::stoi(value)).second) << name << " twice";
   }
-  return found;
 }
 
 // The constant's name for a key of the table: its browser name with "Key", "Digit" and "Arrow"
@@ -45,7 +46,8 @@ std::string constant_name(const std::string& web) {
 }
 
 TEST(Constants, EveryKeyOfTheTableHasItsNamedCodeAndNoOtherKeyIsNamed) {
-  const std::map<std::string, int> header = key_constants_in_header();
+  std::map<std::string, int> header;
+  ASSERT_NO_FATAL_FAILURE(read_key_constants(&header));
   std::set<std::string> expected;
   for (const platform::keys::KeyRow& r : platform::keys::table()) {
     // The second places of one physical key have no name of their own.
