@@ -73,6 +73,13 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// Appends `more` to `to` after `sep` unless `to` is empty. (Appending piece by piece also keeps
+// GCC 12 at -O3 from misjudging the temporaries of a + b + c.)
+void append(std::string& to, const std::string& more, const char* sep = " ") {
+  if (!to.empty()) to += sep;
+  to += more;
+}
+
 bool is_comment(const std::string& l) {
   return starts_with(trim(l), "//");
 }
@@ -137,7 +144,7 @@ class Reader {
       if (t.empty()) {
         paragraphs.emplace_back();
       } else {
-        paragraphs.back() += (paragraphs.back().empty() ? "" : " ") + t;
+        append(paragraphs.back(), t);
       }
     }
     // The first line says what the file is; the page has its own title.
@@ -165,7 +172,7 @@ class Reader {
         const int first = static_cast<int>(i) + 1;
         std::string decl = l;
         while (decl.find(';') == std::string::npos && i + 1 < lines.size()) {
-          decl += " " + trim(lines[++i]);
+          append(decl, trim(lines[++i]));
         }
         Entry e = parse_declaration(decl, file, first);
         e.line = first;
@@ -210,7 +217,7 @@ class Reader {
         groups.push_back({title, {}});
       } else if (is_comment(l)) {
         if (!block.constants.empty()) end_block();
-        paragraph += (paragraph.empty() ? "" : " ") + comment_text(l);
+        append(paragraph, comment_text(l));
       } else if (l.empty()) {
         end_paragraph();
       } else if (starts_with(l, "inline constexpr")) {
@@ -232,7 +239,7 @@ class Reader {
  private:
   static std::string join(const std::vector<std::string>& lines) {
     std::string s;
-    for (const std::string& l : lines) s += (s.empty() ? "" : " ") + trim(l);
+    for (const std::string& l : lines) append(s, trim(l));
     return s;
   }
 
@@ -259,8 +266,13 @@ class Reader {
       params_.push_back(last_identifier(p.substr(0, p.find('='))));
     }
     std::string joined;
-    for (const std::string& p : shown) joined += (joined.empty() ? "" : ", ") + p;
-    e.declaration = result + " " + e.name + "(" + joined + ");";
+    for (const std::string& p : shown) append(joined, p, ", ");
+    e.declaration = result;
+    e.declaration += ' ';
+    e.declaration += e.name;
+    e.declaration += '(';
+    e.declaration += joined;
+    e.declaration += ");";
     returns_ = result != "void" && result != "[[noreturn]] void";
     return e;
   }
@@ -298,13 +310,13 @@ class Reader {
         field->bullets.push_back(raw.substr(2));
       } else if (field != nullptr && starts_with(raw, "  ")) {
         std::string& to = field->bullets.empty() ? field->text : field->bullets.back();
-        to += (to.empty() ? "" : " ") + t;
+        append(to, t);
       } else if (field != nullptr) {
         problem(file, e->line, e->name + ": a line after the fields that is none: \"" + raw + "\"");
       } else if (t.empty()) {
         if (!paragraph.empty()) e->summary.push_back(paragraph), paragraph.clear();
       } else {
-        paragraph += (paragraph.empty() ? "" : " ") + t;
+        append(paragraph, t);
       }
     }
     if (!paragraph.empty()) e->summary.push_back(paragraph);
@@ -361,7 +373,11 @@ std::string check_line(const std::string& s) {
   if (!starts_with(s, "\"")) return md(s);
   const std::size_t end = s.find('"', 1);
   if (end == std::string::npos) return md(s);
-  return "`" + s.substr(1, end - 1) + "`" + md(s.substr(end + 1));
+  std::string line = "`";
+  line += s.substr(1, end - 1);
+  line += '`';
+  line += md(s.substr(end + 1));
+  return line;
 }
 
 std::string anchor(const std::string& title) {
@@ -423,7 +439,7 @@ std::string page(const std::vector<std::string>& intro, const std::vector<Group>
         if (label != "Result" && label != "When") {
           std::string names;
           for (const std::string& n : split_top_level(label, ',')) {
-            names += (names.empty() ? "" : ", ") + ("`" + n + "`");
+            append(names, "`" + n + "`", ", ");
           }
           label = names;
         }
