@@ -18,12 +18,8 @@ constexpr const char* kNoGraphicsText = "Konnte dx nicht finden";
 constexpr const char* kNoDisplayText = "Konnte kein Vollbild erstellen ";
 constexpr int kMessageFlags = 0;  // one OK button, no icon
 
-// Keyboard codes as the keyboard snapshot numbers them.
-constexpr int kKeyEscape = 1;
-constexpr int kKeyUp = 200;
-constexpr int kKeyLeft = 203;
-constexpr int kKeyRight = 205;
-constexpr int kKeyDown = 208;
+// The key codes the lessons test (kKeyEscape 1, kKeyUp 200, kKeyLeft 203, kKeyRight 205,
+// kKeyDown 208) come with the runtime, in spielkurs/constants.hpp.
 
 // Brings up the sprite system, the keyboard and the display, with a message for each failure.
 void StartFullScreen();

@@ -9,6 +9,16 @@ namespace sk::debug {
 // Reports `message` at `loc` (standard error and a message box), runs the ordinary ending and
 // exits with status 1: a program stopped on an error does not report success.
 [[noreturn]] void fail(const std::string& message, const std::source_location& loc);
+// The same with a second line, `detail`: what the runtime knows of the cause. The first line
+// stays `<file>:<line>: <message>` exactly.
+[[noreturn]] void fail(const std::string& message, const std::string& detail,
+                       const std::source_location& loc);
+
+// kSpriteNotInitialised for sprite `number`, with why its slot holds no image.
+[[noreturn]] void fail_empty_sprite(int number, const std::source_location& loc);
+// kSpriteFileNotFound: `looked_for` (the program's `given` path with `/` separators) names no file.
+[[noreturn]] void fail_file_not_found(const char* given, const std::string& looked_for,
+                                      const std::source_location& loc);
 
 inline void check(bool ok, const char* message, const std::source_location& loc) {
   if (!ok) fail(message, loc);

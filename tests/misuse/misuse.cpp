@@ -62,6 +62,36 @@ void BeginDrawingZero() {
   BeginDrawing(0);  // fires: begin_drawing_zero
 }
 
+void ScreenOutputTwice() {
+  OpenAll();
+  BeginDrawing(ScreenOutput());  // holds: screen_output_twice
+  BeginDrawing(ScreenOutput());  // fires: screen_output_twice
+}
+
+// The user switches away (the input script says when): the surfaces are lost until the next flip.
+void ScreenOutputWhileAway() {
+  OpenAll();
+  do {
+    PresentFrame();
+    ExamineKeyboard();
+    BeginDrawing(ScreenOutput());  // fires: screen_output_while_away
+    PrintText("KOLLISION");
+    EndDrawing();
+  } while (KeyboardPushed(1) == 0);
+}
+
+void SpriteReleased() {
+  OpenAll();
+  LoadSpriteFile(0, "files/bild.bmp", 0);
+  OpenDisplay(800, 600, 32, "Vollbild");  // opens the display anew, without the sprites
+  DrawSprite(0, 0, 0);                    // fires: sprite_released
+}
+
+void LoadFromMissingFolder() {
+  OpenAll();
+  LoadSpriteFile(0, "bilder\\fehlt.bmp", 0);  // fires: load_from_missing_folder
+}
+
 void PrintWithoutDrawing() {
   OpenAll();
   PrintText("KOLLISION");  // fires: print_without_drawing
@@ -163,6 +193,10 @@ constexpr Case kCases[] = {
     {"load_missing", LoadMissing},
     {"load_folder", LoadFolder},
     {"begin_drawing_zero", BeginDrawingZero},
+    {"screen_output_twice", ScreenOutputTwice},
+    {"screen_output_while_away", ScreenOutputWhileAway},
+    {"sprite_released", SpriteReleased},
+    {"load_from_missing_folder", LoadFromMissingFolder},
     {"print_without_drawing", PrintWithoutDrawing},
     {"wait_without_window", WaitWithoutWindow},
     {"key_out_of_range", KeyOutOfRange},

@@ -1,7 +1,10 @@
 // The debug checks, met by a learner's own program: each names the mistake, the file and the line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "support.hpp"
 
@@ -69,6 +72,112 @@ TEST(Misuse, EachCheckStopsAtTheCallersLineWithStatusOne) {
   }
 }
 
+// The user switches away after pass 2 and back after pass 4; the flip of pass 5 recovers.
+constexpr const char* kSwitchAwayAndBack = "snapshot 2 focus-lost\nsnapshot 4 focus-back\n";
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// Every "<dir>" of `text` as the working folder.
+std::string in_folder(std::string text, const std::filesystem::path& dir) {
+  const std::string folder = std::filesystem::canonical(dir).string();
+  for (std::size_t at; (at = text.find("<dir>")) != std::string::npos;) {
+    text.replace(at, 5, folder);
+  }
+  return text;
+}
+
+TEST(Misuse, TheSecondLineSaysWhatTheRuntimeKnows) {
+  struct Case {
+    const char* name;
+    const char* fires;  // the line marked "fires: <fires>"
+    const char* script;
+    const char* message;
+    const char* detail;  // "<dir>" is the working folder
+  };
+  const Case cases[] = {
+      {"load_missing", "load_missing", "", "Sprite filename not found !",
+       "Looked for \"files/fehlt.bmp\" from the working directory <dir>: there is no such file."},
+      {"load_from_missing_folder", "load_from_missing_folder", "", "Sprite filename not found !",
+       "Looked for \"bilder/fehlt.bmp\" (written \"bilder\\fehlt.bmp\") from the working "
+       "directory <dir>: there is no such file, nor a folder \"bilder\"."},
+      {"load_folder", "load_folder", "", "Sprite filename not found !",
+       "Looked for \"files\" from the working directory <dir>: that is a folder, not a file."},
+      {"empty_slot", "empty_slot", "", "#Sprite object not initialized.",
+       "Sprite 7 was never loaded: LoadSpriteFile(7, ...) gives it an image."},
+      {"broken_file_then_draw", "broken_file_then_draw", "", "#Sprite object not initialized.",
+       "Sprite 3 holds no image: its file \"files/kaputt.bmp\" could not be used (file cut short "
+       "inside its header); ./kurs inspect <dir>/files/kaputt.bmp says more."},
+      {"sprite_released", "sprite_released", "", "#Sprite object not initialized.",
+       "Sprite 0 was released with the display (by CloseDisplay, or by an OpenDisplay that "
+       "opened it anew): load \"files/bild.bmp\" again after OpenDisplay."},
+      {"file_gone_before_recovery", "file_changed_before_recovery", kSwitchAwayAndBack,
+       "#Sprite object not initialized.",
+       "Sprite 0 holds no image: loading \"files/bild.bmp\" again after the display came back "
+       "failed (the file is no longer there)."},
+      {"file_broken_before_recovery", "file_changed_before_recovery", kSwitchAwayAndBack,
+       "#Sprite object not initialized.",
+       "Sprite 0 holds no image: loading \"files/bild.bmp\" again after the display came back "
+       "failed (file cut short inside its header); ./kurs inspect <dir>/files/bild.bmp says "
+       "more."},
+      {"begin_drawing_zero", "begin_drawing_zero", "", "The specified output is NULL (0 value).",
+       "No output gave this 0: ScreenOutput() and WindowOutput() give outputs, and a variable "
+       "that was never set holds 0."},
+      {"screen_output_while_away", "screen_output_while_away", kSwitchAwayAndBack,
+       "The specified output is NULL (0 value).",
+       "The last ScreenOutput() (line @) gave 0: the display's surfaces were lost while the "
+       "program was away, and the next PresentFrame() brings them back."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fill_files(dir);
+    const RunResult r = run_program(std::string("misuse_") + c.name, dir.path(), c.script);
+    const int line = line_of(c.fires);
+    std::string detail = in_folder(c.detail, dir.path());
+    if (const std::size_t at = detail.find('@'); at != std::string::npos) {
+      detail.replace(at, 1, std::to_string(line));
+    }
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string first = "tests/misuse/misuse.cpp:" + std::to_string(line) + ": " + c.message;
+    EXPECT_EQ(r.err.rfind(first + "\n  " + detail + "\n", 0), 0u) << r.err;
+    // The box says the same, its second line broken at blanks to keep the box narrow (the
+    // headless platform writes its whole text).
+    ASSERT_EQ(r.message_boxes.size(), 1u) << r.err;
+    const std::size_t box = r.err.find("text=\"Line " + std::to_string(line) +
+                                       " of tests/misuse/misuse.cpp:\n" + c.message + "\n");
+    ASSERT_NE(box, std::string::npos) << r.err;
+    const std::size_t from = r.err.find('\n', r.err.find(c.message, box)) + 1;
+    const std::size_t to = r.err.find("\n\nThe program ends here.\"", from);
+    ASSERT_NE(to, std::string::npos) << r.err;
+    std::string shown = r.err.substr(from, to - from);
+    for (const std::string& l : lines(shown)) EXPECT_LE(l.size(), 72u) << l;
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_EQ(shown, detail);
+  }
+}
+
+TEST(Misuse, AZeroOutputFromAHeldScreenNamesTheScreenOutputHoldingIt) {
+  TempDir dir;
+  const RunResult r = run_program("misuse_screen_output_twice", dir.path(), "");
+  const int fires = line_of("screen_output_twice");
+  const std::string first = "tests/misuse/misuse.cpp:" + std::to_string(fires) +
+                            ": The specified output is NULL (0 value).";
+  // The holding ScreenOutput stands on the line before.
+  const std::string detail =
+      "The last ScreenOutput() (line " + std::to_string(fires) +
+      ") gave 0: the screen's drawing context was still held by the ScreenOutput() of line " +
+      std::to_string(fires - 1) +
+      ", whose drawing had not ended; call EndDrawing() before asking "
+      "again.";
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err.rfind(first + "\n  " + detail + "\n", 0), 0u) << r.err;
+}
+
 TEST(Misuse, ACheckWhoseMessageBoxCannotBeShownStillEndsTheProgram) {
   TempDir dir;
   fill_files(dir);
@@ -88,9 +197,6 @@ TEST(Misuse, KeyboardPushedBeforeTheFirstSnapshotAnswersUp) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.message_boxes.empty()) << r.err;
 }
-
-// The user switches away after pass 2 and back after pass 4; the flip of pass 5 recovers.
-constexpr const char* kSwitchAwayAndBack = "snapshot 2 focus-lost\nsnapshot 4 focus-back\n";
 
 TEST(Recovery, ASpriteWhoseFileWentOrBrokeIsEmptyAndTheNextDrawSaysSo) {
   for (const char* name : {"file_gone_before_recovery", "file_broken_before_recovery"}) {

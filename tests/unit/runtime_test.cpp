@@ -155,10 +155,13 @@ using RuntimeDeathTest = RuntimeTest;
 TEST_F(RuntimeDeathTest, ChecksStopTheProgramWithTheCallersLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   start();
+  const auto stop = [](int line) {
+    return "tests/unit/runtime_test.cpp:" + std::to_string(line) +
+           ": #Sprite object not initialized.";
+  };
+  // One line for the whole check: inside a macro, compilers differ on which line a call has.
   const int line = __LINE__ + 1;
-  EXPECT_EXIT(
-      DrawSpriteKeyed(5, 0, 0), ::testing::ExitedWithCode(1),
-      "tests/unit/runtime_test.cpp:" + std::to_string(line) + ": #Sprite object not initialized.");
+  EXPECT_EXIT(DrawSpriteKeyed(5, 0, 0), ::testing::ExitedWithCode(1), stop(line));
   EXPECT_EXIT(DrawSprite(10001, 0, 0), ::testing::ExitedWithCode(1),
               "Sprite number 10001 is out of range");
   EXPECT_EXIT(DrawSprite(-1, 0, 0), ::testing::ExitedWithCode(1),

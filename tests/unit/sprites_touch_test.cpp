@@ -79,10 +79,12 @@ TEST_F(SpritesTouchTest, EdgesAndCornersTouchAGapDoesNot) {
 
 TEST_F(SpritesTouchTest, ChecksBothSpriteNumbersFirst) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto stop = [](int line) {
+    return "sprites_touch_test.cpp:" + std::to_string(line) + ": #Sprite object not initialized.";
+  };
+  // One line for the whole check: inside a macro, compilers differ on which line a call has.
   const int line = __LINE__ + 1;
-  EXPECT_EXIT(
-      SpritesTouch(5, 0, 0, 0, 0, 0), ::testing::ExitedWithCode(1),
-      "sprites_touch_test.cpp:" + std::to_string(line) + ": #Sprite object not initialized.");
+  EXPECT_EXIT(SpritesTouch(5, 0, 0, 0, 0, 0), ::testing::ExitedWithCode(1), stop(line));
   EXPECT_EXIT(SpritesTouch(0, 0, 0, 7, 0, 0), ::testing::ExitedWithCode(1),
               "#Sprite object not initialized.");
   EXPECT_EXIT(SpritesTouch(0, 0, 0, 10001, 0, 0), ::testing::ExitedWithCode(1),

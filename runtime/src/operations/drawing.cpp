@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "conductor.hpp"
@@ -12,6 +13,7 @@
 #include "spielkurs/runtime.hpp"
 #include "state/display.hpp"
 #include "state/windows.hpp"
+#include "text.hpp"
 
 using namespace sk;
 
@@ -30,6 +32,40 @@ std::uint32_t packed(const SurfaceView& s, std::uint32_t colour) {
                      static_cast<int>(colour >> 8 & 0xFF), static_cast<int>(colour >> 16 & 0xFF));
 }
 
+// Why the last ScreenOutput gave 0, for the check of a zero output; forgotten when one succeeds.
+struct ZeroOutput {
+  bool given = false;
+  bool held = false;                // the context was still held; otherwise the surfaces were lost
+  std::source_location at;          // that ScreenOutput
+  std::source_location held_since;  // the ScreenOutput holding the context
+};
+ZeroOutput last_zero;
+std::source_location last_lent;
+
+std::string line_of(const std::source_location& loc, const std::source_location& from) {
+  std::string s = "line " + std::to_string(loc.line());
+  if (std::string_view(loc.file_name()) != from.file_name())
+    s += " of " + std::string(loc.file_name());
+  return s;
+}
+
+// What the runtime knows of a 0 given to BeginDrawing at `loc`.
+std::string zero_output_detail(const std::source_location& loc) {
+  if (!last_zero.given) {
+    return "No output gave this 0: ScreenOutput() and WindowOutput() give outputs, and a variable "
+           "that was never set holds 0.";
+  }
+  const std::string which = "The last ScreenOutput() (" + line_of(last_zero.at, loc) + ") gave 0: ";
+  if (last_zero.held) {
+    return which + "the screen's drawing context was still held by the ScreenOutput() of " +
+           line_of(last_zero.held_since, loc) +
+           ", whose drawing had not ended; call EndDrawing() before asking again.";
+  }
+  return which +
+         "the display's surfaces were lost while the program was away, and the next "
+         "PresentFrame() brings them back.";
+}
+
 const drawing::Drawing& require_drawing(const std::source_location& loc) {
   const drawing::Drawing& d = drawing::state().open;
   if (d.kind == drawing::Kind::None) debug::fail(debug::kNoDrawing, loc);
@@ -41,12 +77,17 @@ const drawing::Drawing& require_drawing(const std::source_location& loc) {
 SkOutput ScreenOutput(std::source_location loc) {
   debug::check_display_open("ScreenOutput", loc);
   // One context on the back buffer at a time; none while the display's surfaces are gone.
-  if (drawing::screen_held() || display::state().lost) return 0;
+  if (drawing::screen_held() || display::state().lost) {
+    last_zero = {true, drawing::screen_held(), loc, last_lent};
+    return 0;
+  }
+  last_zero = {};
+  last_lent = loc;
   return drawing::lend_screen();
 }
 
 std::intptr_t BeginDrawing(SkOutput output, std::source_location loc) {
-  if (output == 0) debug::fail(debug::kOutputNull, loc);
+  if (output == 0) debug::fail(debug::kOutputNull, zero_output_detail(loc), loc);
   if (windows::is_window_handle(output)) {
     debug::fail(
         "BeginDrawing was given a window handle, not an output: pass WindowOutput() instead.", loc);
@@ -88,7 +129,9 @@ std::intptr_t BeginDrawing(SkOutput output, std::source_location loc) {
 
 int PrintText(const char* text, std::source_location loc) {
   const drawing::Drawing& d = require_drawing(loc);
-  const std::string_view bytes = text ? std::string_view(text) : std::string_view();
+  // The font has one glyph for each Windows-1252 byte: a UTF-8 "ü" is one character, and one
+  // that Windows-1252 lacks shows as the font's placeholder box (0x7F has no glyph).
+  const std::string bytes = text::to_cp1252(text ? text : "", '\x7F');
   const SurfaceView s = target();
   if (!s.empty()) {
     raster::draw_text(s, d.text_x, d.text_y, bytes, packed(s, d.colour),

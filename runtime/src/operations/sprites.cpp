@@ -18,7 +18,7 @@ namespace {
 const sprites::Sprite& checked(int number, const std::source_location& loc) {
   debug::check_sprite_number(number, loc);
   const sprites::Sprite* s = sprites::find(number);
-  if (s == nullptr) debug::fail(debug::kSpriteNotInitialised, loc);
+  if (s == nullptr) debug::fail_empty_sprite(number, loc);
   return *s;
 }
 
@@ -31,7 +31,7 @@ void draw(int number, int x, int y, bool keyed, const std::source_location& loc)
     // The copy finds the surfaces lost: reload the sprite, and it misses this frame.
     const std::string path = s.path;
     const int mode = s.mode;
-    sprites::load(number, path, mode, d.format);
+    sprites::load(number, path, mode, d.format, true);
     return;
   }
   const SurfaceView dst = display::drawing_surface();
@@ -50,7 +50,7 @@ int LoadSpriteFile(int number, const char* path, int mode, std::source_location 
   const std::string p = sprites::native_path(path);
   std::error_code ec;
   if (!std::filesystem::exists(p, ec) || std::filesystem::is_directory(p, ec)) {
-    debug::fail(debug::kSpriteFileNotFound, loc);
+    debug::fail_file_not_found(path, p, loc);
   }
   return sprites::load(number, p, mode, display::state().format) ? 1 : 0;
 }

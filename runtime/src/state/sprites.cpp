@@ -15,6 +15,13 @@ std::vector<std::optional<Sprite>>& table() {
   return t;
 }
 
+// Only slots emptied by a failed load or a release are kept; any other empty slot was never
+// loaded.
+std::map<int, Vacancy>& vacancies() {
+  static std::map<int, Vacancy> v;
+  return v;
+}
+
 }  // namespace
 
 std::string native_path(const char* path) {
@@ -25,6 +32,7 @@ std::string native_path(const char* path) {
 
 void reset_table() {
   table().assign(kInitialSlots, std::nullopt);
+  vacancies().clear();
 }
 
 int table_size() {
@@ -37,20 +45,35 @@ const Sprite* find(int number) {
   return &*t[number];
 }
 
-bool load(int number, const std::string& path, int mode, PixelFormat format) {
+Vacancy vacancy(int number) {
+  const auto it = vacancies().find(number);
+  return it != vacancies().end() ? it->second : Vacancy{};
+}
+
+bool load(int number, const std::string& path, int mode, PixelFormat format, bool reloading) {
   auto& t = table();
   if (number >= static_cast<int>(t.size())) {
     t.resize(static_cast<std::size_t>(number) + kInitialSlots);
   }
   t[number].reset();
+  auto refuse = [&](std::string reason) {
+    vacancies()[number] = Vacancy{Vacancy::Cause::Unusable, path, std::move(reason), reloading};
+    return false;
+  };
   BmpResult decoded = load_bmp_file(path, format);
-  if (!decoded.image) return false;
+  if (!decoded.image) return refuse(std::move(decoded.error));
   t[number] = Sprite{std::move(*decoded.image), mode, path, 0, false};
+  vacancies().erase(number);
   return true;
 }
 
 void release_all() {
-  for (auto& slot : table()) slot.reset();
+  auto& t = table();
+  for (std::size_t n = 0; n < t.size(); ++n) {
+    if (!t[n]) continue;
+    vacancies()[static_cast<int>(n)] = Vacancy{Vacancy::Cause::Released, t[n]->path, {}, false};
+    t[n].reset();
+  }
 }
 
 void mark_lost() {
@@ -65,7 +88,7 @@ std::vector<int> reload_after_loss(PixelFormat format) {
   for (std::size_t n = 0; n < t.size(); ++n) {
     if (t[n] && t[n]->mode == 0) {
       const std::string path = t[n]->path;
-      load(static_cast<int>(n), path, 0, format);
+      load(static_cast<int>(n), path, 0, format, true);
       reloaded.push_back(static_cast<int>(n));
     }
   }

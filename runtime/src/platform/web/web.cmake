@@ -1,11 +1,5 @@
 # Link settings every program needs in the browser: the page side of the backend, and Asyncify so
 # that the programs' blocking calls can wait for the browser.
-# The toolchain's C++ library predates <source_location>; the debug checks need it.
-include(CheckIncludeFileCXX)
-check_include_file_cxx(source_location SPIELKURS_HAVE_SOURCE_LOCATION)
-if(NOT SPIELKURS_HAVE_SOURCE_LOCATION)
-  target_include_directories(spielkurs_runtime SYSTEM PUBLIC ${CMAKE_CURRENT_LIST_DIR}/compat)
-endif()
 
 set(SPIELKURS_WEB_LIBRARY ${CMAKE_CURRENT_LIST_DIR}/web_library.js)
 # The picture to the canvas and the flip's wait, which the page can hold (pause and step).

@@ -1,0 +1,76 @@
+# Installing the runtime as a library: the static libraries, the public headers, a CMake package
+# (spielkurs::runtime, spielkurs::frame) and a pkg-config file. The same target names work for a
+# program that adds this project as a subdirectory or through FetchContent.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+add_library(spielkurs::runtime ALIAS spielkurs_runtime)
+add_library(spielkurs::frame ALIAS spielkurs_frame)
+set_target_properties(spielkurs_runtime PROPERTIES EXPORT_NAME runtime)
+set_target_properties(spielkurs_frame PROPERTIES EXPORT_NAME frame)
+set_target_properties(spielkurs_pixels PROPERTIES EXPORT_NAME pixels)
+
+# On by default also under add_subdirectory or FetchContent, so that a project installing a
+# library of its own on top of spielkurs::runtime finds these targets in an export set.
+option(SPIELKURS_INSTALL "Install the runtime and the frame with cmake --install" ON)
+# The browser build links its programs with the page's own files; it is not installed.
+if(EMSCRIPTEN OR NOT SPIELKURS_INSTALL)
+  return()
+endif()
+
+set(SPIELKURS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/spielkurs)
+set(SPIELKURS_HEADER_DIR ${CMAKE_INSTALL_INCLUDEDIR}/spielkurs)
+
+# The runtime's own sources stay behind: a program gets the three headers and the libraries.
+set(_spielkurs_compat_set)
+if(NOT SPIELKURS_STD_SOURCE_LOCATION)
+  set(_spielkurs_compat_set FILE_SET compat DESTINATION ${SPIELKURS_HEADER_DIR}/compat)
+endif()
+install(TARGETS spielkurs_runtime EXPORT spielkursTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  ${_spielkurs_compat_set})
+install(TARGETS spielkurs_frame EXPORT spielkursTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  FILE_SET HEADERS DESTINATION ${SPIELKURS_HEADER_DIR})
+install(TARGETS spielkurs_pixels EXPORT spielkursTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(EXPORT spielkursTargets NAMESPACE spielkurs:: DESTINATION ${SPIELKURS_CMAKE_DIR})
+
+# The libraries are static: a program links what they link (SDL2, libpng), found again by the
+# package the way this build found them.
+set(SPIELKURS_WITH_SDL ${SPIELKURS_SDL})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/spielkursConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/spielkursConfig.cmake INSTALL_DESTINATION ${SPIELKURS_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/spielkursConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/spielkursConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/spielkursConfigVersion.cmake
+        DESTINATION ${SPIELKURS_CMAKE_DIR})
+
+# pkg-config: with static libraries only, Libs must carry the system libraries too, since a plain
+# `pkg-config --libs` never reads Requires.private; --static adds what those need in turn.
+set(SPIELKURS_PC_REQUIRES libpng)
+set(SPIELKURS_PC_SYSTEM_LIBS ${PNG_LDFLAGS})
+if(SPIELKURS_SDL)
+  list(APPEND SPIELKURS_PC_REQUIRES sdl2)
+  list(APPEND SPIELKURS_PC_SYSTEM_LIBS ${SDL2_LDFLAGS})
+endif()
+list(JOIN SPIELKURS_PC_REQUIRES " " SPIELKURS_PC_REQUIRES)
+list(REMOVE_DUPLICATES SPIELKURS_PC_SYSTEM_LIBS)
+list(JOIN SPIELKURS_PC_SYSTEM_LIBS " " SPIELKURS_PC_SYSTEM_LIBS)
+set(SPIELKURS_PC_CFLAGS "-I\${includedir} -I\${includedir}/spielkurs")
+if(NOT SPIELKURS_STD_SOURCE_LOCATION)
+  string(APPEND SPIELKURS_PC_CFLAGS " -I\${includedir}/spielkurs/compat")
+endif()
+# The package's place is found from the .pc file's own, so the prefix can move.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(SPIELKURS_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH _spielkurs_up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" _spielkurs_up "${_spielkurs_up}")
+  set(SPIELKURS_PC_PREFIX "\${pcfiledir}/${_spielkurs_up}")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/spielkurs.pc.in ${CMAKE_CURRENT_BINARY_DIR}/spielkurs.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/spielkurs.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
