@@ -215,23 +215,25 @@ BmpResult load_bmp_file(const std::string& path, PixelFormat display) {
   if (!res.error.empty()) return res;
 
   // The file holds every row the header claims, so the image is no larger than what is on disk.
-  std::optional<Surface> out;
+  // Made straight in the result (GCC 12 misjudges a local optional moved into it at -O3).
   std::vector<std::uint8_t> slice;
   const std::int64_t slice_rows = std::max<std::int64_t>(1, kRowSliceBytes / l.row_bytes);
   try {
-    out.emplace(static_cast<int>(l.width), static_cast<int>(l.height), display);
+    res.image.emplace(static_cast<int>(l.width), static_cast<int>(l.height), display);
     slice.resize(static_cast<std::size_t>(std::min(slice_rows, l.height) * l.row_bytes));
   } catch (const std::bad_alloc&) {
+    res.image.reset();
     res.error = "not enough memory for " + std::to_string(l.width) + " x " +
                 std::to_string(l.height) + " pixels";
     return res;
   }
-  const SurfaceView v = out->view();
+  const SurfaceView v = res.image->view();
   for (std::int64_t first = 0; first < l.height; first += slice_rows) {
     const std::int64_t rows = std::min(slice_rows, l.height - first);
     // The size was seen to suffice; a file cut meanwhile is refused, not decoded from stale bytes.
     if (!read_at(in, res.header.pixel_offset + first * l.row_bytes, slice.data(),
                  rows * l.row_bytes)) {
+      res.image.reset();
       res.error = "cannot read the file (it changed while it was read)";
       res.unreadable = true;
       return res;
@@ -240,7 +242,6 @@ BmpResult load_bmp_file(const std::string& path, PixelFormat display) {
       convert_row(slice.data() + r * l.row_bytes, l, v, image_row(l, first + r));
     }
   }
-  res.image = std::move(out);
   return res;
 }
 
