@@ -1,0 +1,109 @@
+// Settings the runtime cannot use, and captures it cannot write: each ends the run before its
+// first step (or at the failed picture) with status 2 and one line that says why.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "support.hpp"
+
+namespace sk::test {
+namespace {
+
+struct Case {
+  const char* what;
+  std::map<std::string, std::string> settings;
+  std::string line;  // what standard error must hold
+};
+
+int lines_of(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+TEST(Settings, ABadSettingEndsTheRunWithStatusTwoAndOneLine) {
+  TempDir dir;
+  // A sparse file beyond the size an input script may have.
+  { std::ofstream(dir / "huge.txt").flush(); }
+  std::filesystem::resize_file(dir / "huge.txt", (32u << 20) + 1);
+  mkfifo((dir / "fifo").c_str(), 0600);
+  std::filesystem::create_directories(dir / "folder");
+  const std::string base = dir.path().string();
+  const Case cases[] = {
+      {"input from a device",
+       {{"SPIELKURS_INPUT", "/dev/zero"}},
+       "spielkurs: SPIELKURS_INPUT: /dev/zero is not a regular file"},
+      {"input from a pipe", {{"SPIELKURS_INPUT", base + "/fifo"}}, "/fifo is not a regular file"},
+      {"input from a folder",
+       {{"SPIELKURS_INPUT", base + "/folder"}},
+       "/folder is not a regular file"},
+      {"input too large",
+       {{"SPIELKURS_INPUT", base + "/huge.txt"}},
+       "/huge.txt is larger than 32 MiB"},
+      {"input missing",
+       {{"SPIELKURS_INPUT", base + "/none.txt"}},
+       "SPIELKURS_INPUT: cannot read " + std::string(base) + "/none.txt"},
+      {"an unknown fault",
+       {{"SPIELKURS_FAIL", "open_display"}},
+       "spielkurs: SPIELKURS_FAIL=open_display is not known (known: init-sprite, init-keyboard, "
+       "open-display, effects-buffer, open-window)"},
+      {"a fault in capitals",
+       {{"SPIELKURS_FAIL", "init-sprite,OPEN-DISPLAY"}},
+       "SPIELKURS_FAIL=OPEN-DISPLAY is not known"},
+      {"an unknown platform",
+       {{"SPIELKURS_PLATFORM", "nonsense"}},
+       "spielkurs: SPIELKURS_PLATFORM=nonsense is not a platform of this runtime (known: "},
+      {"an unknown kernel path",
+       {{"SPIELKURS_SIMD", "bogus"}},
+       "spielkurs: SPIELKURS_SIMD=bogus is not known (known: "},
+      {"a leading blank",
+       {{"SPIELKURS_SNAPSHOT_LIMIT", " 5"}},
+       "spielkurs: SPIELKURS_SNAPSHOT_LIMIT: \" 5\" is not a number of snapshots"},
+      {"a trailing blank",
+       {{"SPIELKURS_SNAPSHOT_LIMIT", "5 "}},
+       "spielkurs: SPIELKURS_SNAPSHOT_LIMIT: \"5 \" is not a number of snapshots"},
+      {"a plus sign", {{"SPIELKURS_SNAPSHOT_LIMIT", "+5"}}, "\"+5\" is not a number of snapshots"},
+      {"a frame list too long in all",
+       {{"SPIELKURS_CAPTURE_FRAMES", "1-9000000,10000000-14000000,20000000-20000002"}},
+       "spielkurs: SPIELKURS_CAPTURE_FRAMES: more than 10000000 frames in all"},
+      {"a frame list backwards",
+       {{"SPIELKURS_CAPTURE_FRAMES", "9-3"}},
+       "SPIELKURS_CAPTURE_FRAMES: \"9-3\" is not a frame number or range"},
+      {"a capture folder that cannot be made",
+       {{"SPIELKURS_CAPTURE", "/dev/null/frames"}},
+       "spielkurs: SPIELKURS_CAPTURE: cannot create /dev/null/frames"},
+      {"a recording that cannot be written",
+       {{"SPIELKURS_RECORD", base + "/folder"}},
+       "spielkurs: SPIELKURS_RECORD: cannot write " + std::string(base) + "/folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r =
+        run_program("blank_screen", dir.path(), "snapshot 2 down 1\n", c.settings, 20);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    EXPECT_EQ(lines_of(r.err), 1) << r.err;
+  }
+}
+
+TEST(Settings, APictureThatCannotBeWrittenEndsTheRunAtOnce) {
+  // The third frame's file is taken by a folder: the first two are written, then the run ends.
+  TempDir steer;
+  write_bmp(steer / "files/sprite.bmp", solid(10, 10, 0x102030));
+  std::filesystem::create_directories(steer / "out/frame-000003.png");
+  const RunResult s = run_program("sprite_steer", steer.path(), "snapshot 50 down 1\n",
+                                  {{"SPIELKURS_CAPTURE", (steer / "out").string()}});
+  EXPECT_EQ(s.status, 2) << s.err;
+  EXPECT_NE(s.err.find("spielkurs: cannot write " + (steer / "out/frame-000003.png").string()),
+            std::string::npos)
+      << s.err;
+  EXPECT_NE(s.err.find("; the run ends"), std::string::npos) << s.err;
+  EXPECT_EQ(lines_of(s.err), 1) << s.err;
+  EXPECT_TRUE(std::filesystem::exists(steer / "out/frame-000002.png"));
+  EXPECT_FALSE(std::filesystem::exists(steer / "out/frame-000004.png"));
+}
+
+}  // namespace
+}  // namespace sk::test
