@@ -330,6 +330,8 @@ var SkWebLibrary = {
 
   sk_web_close_display__deps: ['$SkWeb'],
   sk_web_close_display: function() {
+    // The page may keep the last picture: the display's canvas is handed over before it goes.
+    if (SkWeb.display && Module['skDisplayClosing']) Module['skDisplayClosing'](SkWeb.display.canvas);
     if (SkWeb.display) SkWeb.display.element.remove();
     SkWeb.display = null;
     SkWeb.events = SkWeb.events.filter(function(e) { return e.window !== SkWeb.displayWindow; });
