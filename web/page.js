@@ -283,6 +283,7 @@ async function start(lesson, { record = false, session = null } = {}) {
       Object.assign(module.ENV, environment);
     }],
     skMode: mode,
+    skPanelsFollow: mode === 'replay',
     // The last picture stays on the screen, under the notice that the lesson has ended.
     skDisplayClosing: (canvas) => {
       if (spielkurs.module === module) keepPicture(canvas);

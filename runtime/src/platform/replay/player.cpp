@@ -67,6 +67,11 @@ Input Input::from_environment() {
 Player::Player(const Input& input)
     : snapshot_limit_(input.snapshot_limit),
       script_(parse_script(input.script, input.script_name, input.program)) {
+  // A recorded session is played to its end, however long it went: its own Escape (or quit)
+  // ends it, and the limit only ends what comes after.
+  if (script_.version > 0 && !script_.keys.empty()) {
+    snapshot_limit_ = std::max(snapshot_limit_, script_.keys.rbegin()->first);
+  }
   // Lines of "snapshot 0" happen before the first snapshot: at the first poll of any kind.
   const auto [first, last] = script_.keys.equal_range(0);
   for (auto it = first; it != last; ++it) act(it->second, pending_);

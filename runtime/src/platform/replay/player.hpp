@@ -23,8 +23,8 @@ namespace sk::platform::replay {
 struct Input {
   std::string script;                 // the text of SPIELKURS_INPUT's file
   std::string script_name = "input";  // for error messages
-  int snapshot_limit = 10000;
-  std::string program;  // a recorded session must be of this lesson; empty: of any
+  int snapshot_limit = 10000;  // then Escape goes down; a recorded session is played to its end
+  std::string program;         // a recorded session must be of this lesson; empty: of any
 
   // The largest input script read, so that a wrong file cannot take the memory.
   static constexpr std::uintmax_t kLargestScript = 32u << 20;
