@@ -262,7 +262,9 @@ async function start(lesson, { record = false, session = null } = {}) {
   // The runtime's settings, in the environment the program sees.
   const environment = { SPIELKURS_LESSON: lesson.name };
   if (record) environment.SPIELKURS_RECORD = RECORDING;
-  const input = session && `${SESSIONS}/${session.name.replace(/[^A-Za-z0-9._-]/g, '_') || 'session'}`;
+  // Named as the user's file, so that the runtime's messages name it too.
+  const fileName = session && session.name.replace(/[^A-Za-z0-9._-]/g, '_');
+  const input = session && `${SESSIONS}/${/^\.*$/.test(fileName) ? 'session' : fileName}`;
   if (input) environment.SPIELKURS_INPUT = input;
   const module = {
     skStage: stage,
