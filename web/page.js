@@ -3,9 +3,11 @@
 
 // What the page is doing, for people and for the browser tests.
 // `mode` is how the running lesson runs ('record', 'replay' or null); `recording` the last session
-// recorded ({ lesson, text, url }).
+// recorded ({ lesson, text, url }); `runs` counts the lessons started, and `last.run` is the one
+// that ended last.
 const spielkurs = {
   lessons: [], view: null, lesson: null, module: null, last: null, check: null, mode: null, recording: null,
+  runs: 0,
 };
 window.spielkurs = spielkurs;
 
@@ -250,6 +252,7 @@ const LARGEST_SESSION = 32 << 20;
 async function start(lesson, { record = false, session = null } = {}) {
   if (spielkurs.module) return;
   const mode = record ? 'record' : session ? 'replay' : null;
+  const run = ++spielkurs.runs;
   spielkurs.last = null;
   spielkurs.check = null;
   for (const old of document.querySelectorAll('#code .line.marked')) old.classList.remove('marked');
@@ -285,6 +288,7 @@ async function start(lesson, { record = false, session = null } = {}) {
       Object.assign(module.ENV, environment);
     }],
     skMode: mode,
+    skRun: run,
     skPanelsFollow: mode === 'replay',
     // The last picture stays on the screen, under the notice that the lesson has ended.
     skDisplayClosing: (canvas) => {
@@ -322,7 +326,8 @@ function finish(module, status, error) {
     // The recorder writes its last line as the program ends: the session is read after that.
     if (module.skMode === 'record') keepRecording(module, name);
     const flipCount = module.skPresent ? module.skPresent.state().flips : 0;
-    spielkurs.last = { lesson: name, status, error: error ? String(error) : null, check: spielkurs.check, flips: flipCount };
+    spielkurs.last = { lesson: name, status, error: error ? String(error) : null, check: spielkurs.check,
+      flips: flipCount, mode: module.skMode, run: module.skRun };
     spielkurs.lesson = null;
     spielkurs.module = null;
     spielkurs.mode = null;

@@ -45,6 +45,8 @@ async function awayAndBack() {
   const other = await browser.context.newPage();
   await other.bringToFront();
   await page.waitForFunction(() => !document.hasFocus());
+  // The lesson hears of it at its next pass.
+  await page.waitForTimeout(100);
   const away = await presents(page);
   await page.waitForTimeout(200);
   assert.equal(await presents(page), away, 'no flip while the page is away');
@@ -66,6 +68,28 @@ async function replayNative(session) {
     assert.fail(`the headless replay failed (${e.code}): ${e.stderr}\nthe session:\n${readFileSync(session, 'utf8')}`);
   }
   return { picture: readPng(join(dir, 'out/final.png')), replayed: readFileSync(join(dir, 'replayed.session'), 'utf8') };
+}
+
+// A session file picked on the page, played in sprite_steer; resolves once its run has started.
+async function pick(file) {
+  if (await page.evaluate(() => document.body.dataset.lesson) !== 'sprite_steer') await startLesson(page, 'sprite_steer');
+  const before = await page.evaluate(() => window.spielkurs.runs);
+  await page.setInputFiles('#session-file', file);
+  await page.waitForFunction((n) => window.spielkurs.runs > n, before);
+  return before + 1;
+}
+
+// A session written here, played in the page.
+async function play(name, text) {
+  const file = join(work, name);
+  writeFileSync(file, text);
+  return pick(file);
+}
+
+// The run `run` has ended: what the page says of it.
+async function ended(run) {
+  await page.waitForFunction((n) => window.spielkurs.last?.run === n && !window.spielkurs.module, run);
+  return page.evaluate(() => window.spielkurs.last);
 }
 
 test('a session is recorded in the page with real key presses, a real switch away and back, and downloaded', async () => {
@@ -124,36 +148,27 @@ test('the session recorded in the page replays headless to the same last picture
 
 test('a session played back in the page shows the same last picture, and the page\'s keys are not read', async () => {
   assert.ok(recorded.file, 'no session: the recording failed');
-  if (await page.evaluate(() => document.body.dataset.lesson) !== 'sprite_steer') await startLesson(page, 'sprite_steer');
-  await page.setInputFiles('#session-file', recorded.file);
-  await page.waitForSelector('body[data-state="running"][data-mode="replay"]');
+  const run = await pick(recorded.file);
   // A key of the page's own goes nowhere: the session is the only input.
   await page.keyboard.down('ArrowLeft');
-  const last = await lessonEnded(page, 20000);
+  const last = await ended(run);
   await page.keyboard.up('ArrowLeft');
+  assert.equal(last.mode, 'replay');
   assert.equal(last.status, 0, `ended with ${JSON.stringify(last)}; page said: ${browser.log.join(' | ')}`);
   const { differing, first } = differ(await lastPicture(), recorded.picture);
   assert.equal(differing, 0, `the playback's last picture differs from the recording's in ${differing} pixels, the first ${JSON.stringify(first)}`);
   assert.equal(last.flips, recorded.flips, 'as many flips as recorded');
 });
 
-// A session written here, played in the page.
-async function play(name, text) {
-  const file = join(work, name);
-  writeFileSync(file, text);
-  if (await page.evaluate(() => document.body.dataset.lesson) !== 'sprite_steer') await startLesson(page, 'sprite_steer');
-  await page.setInputFiles('#session-file', file);
-  await page.waitForSelector('body[data-state="running"][data-mode="replay"]');
-}
-
 test('a playback goes on through the page\'s own Escape, and End ends it', async () => {
   // Right held from the second snapshot on, and nothing ends it but the snapshot limit.
-  await play('right.session', '# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\n');
+  const run = await play('right.session', '# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\n');
+  await page.waitForSelector('body[data-state="running"][data-mode="replay"]');
   await waitPresents(page, 5);
   await holdKey(page, 'Escape', 4);
   assert.equal(await page.evaluate(() => document.body.dataset.state), 'running', 'the page\'s Escape is not the session\'s');
   await page.click('#end');
-  const last = await lessonEnded(page);
+  const last = await ended(run);
   assert.equal(last.status, 0);
   const at = steeredAt(await lastPicture(), readBmp('sprite.bmp'));
   // Flip n shows what pass n - 1 drew, and from the second pass on each one moved the copy by 5.
@@ -166,8 +181,7 @@ test('a session the lesson cannot play is refused with its line, before anything
     ['broken.session', '# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\nsnapshot x\n', /broken\.session:3: /],
   ];
   for (const [name, text, reason] of cases) {
-    await play(name, text);
-    const last = await lessonEnded(page);
+    const last = await ended(await play(name, text));
     assert.equal(last.status, 2, name);
     assert.equal(last.flips, 0, `${name}: nothing was shown`);
     assert.match(await page.textContent('#status'), reason);
