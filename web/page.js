@@ -2,7 +2,13 @@
 'use strict';
 
 // What the page is doing, for people and for the browser tests.
-const spielkurs = { lessons: [], view: null, lesson: null, module: null, last: null, check: null };
+// `mode` is how the running lesson runs ('record', 'replay' or null); `recording` the last session
+// recorded ({ lesson, text, url }); `runs` counts the lessons started, and `last.run` is the one
+// that ended last.
+const spielkurs = {
+  lessons: [], view: null, lesson: null, module: null, last: null, check: null, mode: null, recording: null,
+  runs: 0,
+};
 window.spielkurs = spielkurs;
 
 const $ = (id) => document.getElementById(id);
@@ -168,8 +174,20 @@ function setStatus(text, problem) {
   $('status').classList.toggle('problem', !!problem);
 }
 
-// A debug check says "<file>:<line>: <message>" on standard error before its box opens.
-function noteError(lesson, text) {
+// A debug check says "<file>:<line>: <message>" on standard error before its box opens; a setting
+// the runtime refuses (a session it cannot play) says "spielkurs: <why>" before the program ends;
+// a replay tells each message box it answered.
+function noteError(lesson, text, mode) {
+  if (text.startsWith('spielkurs: ')) {
+    spielkurs.module.skRefused = text.slice('spielkurs: '.length);
+    return;
+  }
+  // (A text of several lines comes a line at a time: the title is on the first.)
+  const box = mode === 'replay' && /^message box: title="(.*?)" text=/.exec(text);
+  if (box) {
+    setStatus(`Message box \u201c${box[1]}\u201d, answered by the session.`);
+    return;
+  }
   const found = /^(.+?):(\d+): (.*)$/.exec(text);
   if (!found) return;
   const [, file, line, message] = found;
@@ -205,9 +223,12 @@ function fitDesktop() {
   screen.style.height = `${Math.round(logical[1] * scale)}px`;
 }
 
-function showRunning(lesson) {
+function showRunning(lesson, mode) {
   document.body.dataset.state = 'running';
+  if (mode) document.body.dataset.mode = mode;
+  else delete document.body.dataset.mode;
   $('end').hidden = false;
+  $('end').textContent = mode === 'record' ? 'Stop' : 'End';
   $('again').hidden = true;
   $('ended').hidden = true;
   $('ended-check').hidden = true;
@@ -215,20 +236,39 @@ function showRunning(lesson) {
   $('pause').textContent = 'Pause';
   $('flips').textContent = 'Flip 0';
   $('speed').value = '1';  // each run starts at full speed
-  $('end').setAttribute('aria-label', `End ${lesson.name}`);
-  setStatus('');
+  $('end').setAttribute('aria-label', `${mode === 'record' ? 'Stop recording' : 'End'} ${lesson.name}`);
+  $('record').setAttribute('aria-pressed', String(mode === 'record'));
+  setStatus(mode === 'record' ? 'Recording: what you do is written into the session.' : '');
 }
 
-async function start(lesson) {
+// The session files in the program's own file system: the one being recorded, and the one played.
+const RECORDING = '/tmp/recording.session';
+const SESSIONS = '/sessions';
+// As large as the runtime reads one.
+const LARGEST_SESSION = 32 << 20;
+
+// Runs the lesson; with `record` its session is recorded, with `session` ({ name, text }) the
+// session is its input: the page shows it at the page's pace and the keys are not read.
+async function start(lesson, { record = false, session = null } = {}) {
   if (spielkurs.module) return;
+  const mode = record ? 'record' : session ? 'replay' : null;
+  const run = ++spielkurs.runs;
   spielkurs.last = null;
   spielkurs.check = null;
   for (const old of document.querySelectorAll('#code .line.marked')) old.classList.remove('marked');
   const stage = $('stage');
   stage.replaceChildren();
+  $('last-picture').hidden = true;
   showKind(lesson);
-  showRunning(lesson);
-  buildTouchKeys(lesson);
+  showRunning(lesson, mode);
+  buildTouchKeys(lesson, mode !== 'replay');
+  // The runtime's settings, in the environment the program sees.
+  const environment = { SPIELKURS_LESSON: lesson.name };
+  if (record) environment.SPIELKURS_RECORD = RECORDING;
+  // Named as the user's file, so that the runtime's messages name it too.
+  const fileName = session && session.name.replace(/[^A-Za-z0-9._-]/g, '_');
+  const input = session && `${SESSIONS}/${/^\.*$/.test(fileName) ? 'session' : fileName}`;
+  if (input) environment.SPIELKURS_INPUT = input;
   const module = {
     skStage: stage,
     skPresentWith: settings.get('present') || undefined,
@@ -237,13 +277,30 @@ async function start(lesson) {
     print: (text) => console.log(`${lesson.name}: ${text}`),
     printErr: (text) => {
       console.error(`${lesson.name}: ${text}`);
-      if (spielkurs.module === module) noteError(lesson, text);
+      if (spielkurs.module === module) noteError(lesson, text, mode);
+    },
+    // Before the program's first step (and before the runtime reads its settings).
+    preRun: [() => {
+      if (input) {
+        module.FS.mkdir(SESSIONS);
+        module.FS.writeFile(input, session.text);
+      }
+      Object.assign(module.ENV, environment);
+    }],
+    skMode: mode,
+    skRun: run,
+    skPanelsFollow: mode === 'replay',
+    // The last picture stays on the screen, under the notice that the lesson has ended.
+    skDisplayClosing: (canvas) => {
+      if (spielkurs.module === module) keepPicture(canvas);
     },
     onExit: (status) => finish(module, status, null),
     onAbort: (what) => finish(module, null, what || 'aborted'),
   };
   spielkurs.lesson = lesson.name;
   spielkurs.module = module;
+  spielkurs.mode = mode;
+  if (session) setStatus(`Playing ${session.name}: the lesson runs as the session says.`);
   watchFlips(module);
   try {
     const factory = await loadScript(lesson.name);
@@ -266,23 +323,91 @@ function finish(module, status, error) {
     releaseTouchKeys();
     $('stage').replaceChildren();
     const name = spielkurs.lesson;
-    spielkurs.last = { lesson: name, status, error: error ? String(error) : null, check: spielkurs.check };
+    // The recorder writes its last line as the program ends: the session is read after that.
+    if (module.skMode === 'record') keepRecording(module, name);
+    const flipCount = module.skPresent ? module.skPresent.state().flips : 0;
+    spielkurs.last = { lesson: name, status, error: error ? String(error) : null, check: spielkurs.check,
+      flips: flipCount, mode: module.skMode, run: module.skRun };
     spielkurs.lesson = null;
     spielkurs.module = null;
+    spielkurs.mode = null;
     $('focus-lost').hidden = true;
     document.body.dataset.state = 'ended';
-    const text = error ? `${name} stopped: ${error}` : `${name} ended, status ${status}`;
+    delete document.body.dataset.mode;
+    $('record').setAttribute('aria-pressed', 'false');
+    let text = error ? `${name} stopped: ${error}` : `${name} ended, status ${status}`;
+    if (module.skRefused) text += `: ${module.skRefused}`;
     $('ended-text').textContent = text;
     const check = spielkurs.check;
     $('ended-check').hidden = !check;
     if (check) $('ended-check').textContent = `${check.ours ? 'Line' : `${check.file}, line`} ${check.line}: ${check.message}`;
-    setStatus(text, !!(error || status || check));
+    const recorded = module.skMode === 'record' && spielkurs.recording;
+    setStatus(recorded ? `${text}. The session is ready: download it or play it back.` : text,
+      !!(error || status || check));
     $('end').hidden = true;
     $('again').hidden = false;
     $('ended').hidden = false;
     if (document.activeElement === document.body || !document.activeElement) $('ended-again').focus();
     if (module.skEnded) module.skEnded();
   }, 0);
+}
+
+function keepPicture(canvas) {
+  const kept = $('last-picture');
+  kept.width = canvas.width;
+  kept.height = canvas.height;
+  kept.getContext('2d').drawImage(canvas, 0, 0);
+  kept.hidden = false;
+}
+
+// The session just recorded, from the program's file system, offered for download and playback.
+function keepRecording(module, name) {
+  let text = '';
+  try {
+    text = module.FS.readFile(RECORDING, { encoding: 'utf8' });
+  } catch {
+    return;  // the program ended before its first step
+  }
+  if (spielkurs.recording) URL.revokeObjectURL(spielkurs.recording.url);
+  const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+  spielkurs.recording = { lesson: name, text, url };
+  showRecording();
+}
+
+// Download and Play back, for the lesson in view when its last session is there.
+function showRecording() {
+  const r = spielkurs.recording;
+  const here = !!r && !!spielkurs.view && r.lesson === spielkurs.view.name;
+  $('download').hidden = !here;
+  $('play-recorded').hidden = !here;
+  if (!here) return;
+  $('download').href = r.url;
+  $('download').download = `${r.lesson}.session`;
+}
+
+// Starts the lesson in view again: recorded, or played from a session; a run still going is
+// ended first.
+async function restart(how) {
+  const lesson = spielkurs.view;
+  if (!lesson || !lesson.built) return;
+  await endLesson();
+  if (spielkurs.view !== lesson || spielkurs.module) return;
+  await start(lesson, how);
+}
+
+async function playFile(file) {
+  if (file.size > LARGEST_SESSION) {
+    setStatus(`${file.name} is larger than ${LARGEST_SESSION >> 20} MiB: that is no session.`, true);
+    return;
+  }
+  let text;
+  try {
+    text = await file.text();
+  } catch (e) {
+    setStatus(`${file.name} could not be read: ${e.message}`, true);
+    return;
+  }
+  await restart({ session: { name: file.name, text } });
 }
 
 // Asks the running program to end; resolves once it has. Asked, it runs its ordinary ending at its
@@ -404,10 +529,10 @@ function releaseTouchKeys() {
   held.clear();
 }
 
-function buildTouchKeys(lesson) {
+function buildTouchKeys(lesson, wanted = true) {
   const box = $('touch-keys');
   box.replaceChildren();
-  const keys = lesson.kind === 'fullscreen' ? lesson.keys : [];
+  const keys = lesson.kind === 'fullscreen' && wanted ? lesson.keys : [];
   $('touch').hidden = keys.length === 0;
   const pad = document.createElement('div');
   pad.className = 'pad';
@@ -446,7 +571,9 @@ function showTouchKeys(on) {
 }
 
 function showFocusLost(lost) {
-  const running = spielkurs.module && spielkurs.view && spielkurs.view.kind === 'fullscreen';
+  // A replay does not wait for the keys.
+  const running = spielkurs.module && spielkurs.view && spielkurs.view.kind === 'fullscreen' &&
+    spielkurs.mode !== 'replay';
   $('focus-lost').hidden = !(lost && running);
 }
 
@@ -499,6 +626,7 @@ async function openLesson(name) {
   $('lesson').hidden = false;
   // A card far down the list leaves the page scrolled: the lesson view starts at its top.
   if (fromList) window.scrollTo(0, 0);
+  if (fromList) $('last-picture').hidden = true;
   document.body.dataset.lesson = lesson.name;
   document.title = `${lesson.number} ${lesson.name} \u2013 Spielkurs`;
   $('lesson-number').textContent = String(lesson.number);
@@ -507,6 +635,7 @@ async function openLesson(name) {
   showKind(lesson);
   updateHint();
   showSource(lesson);
+  showRecording();
   if (spielkurs.module) return;  // it is running already
   if (!lesson.built) {
     document.body.dataset.state = 'ended';
@@ -556,6 +685,20 @@ async function main() {
     if (spielkurs.view && !spielkurs.module) start(spielkurs.view);
   };
   $('again').addEventListener('click', again);
+  $('record').addEventListener('click', () => {
+    // Pressed during a recording, it stops it, as Stop does.
+    if (spielkurs.mode === 'record') endLesson();
+    else restart({ record: true });
+  });
+  $('play-recorded').addEventListener('click', () => {
+    const r = spielkurs.recording;
+    if (r) restart({ session: { name: `${r.lesson}.session`, text: r.text } });
+  });
+  $('session-file').addEventListener('change', (e) => {
+    const file = e.target.files[0];
+    e.target.value = '';
+    if (file) playFile(file);
+  });
   $('ended-again').addEventListener('click', again);
   $('pause').addEventListener('click', () => pace('toggle'));
   $('step').addEventListener('click', () => pace('step'));

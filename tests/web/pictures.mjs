@@ -3,6 +3,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const imagesDir = process.env.SPIELKURS_WEB_FILES || join(here, '../../build/web-files');
@@ -23,6 +24,63 @@ export function readBmp(name) {
     rows.push(row);
   }
   return { width, height, rows };
+}
+
+// A PNG of 8-bit RGB or RGBA, as the headless platform writes its captures: its size and RGBA bytes,
+// as shownPicture gives them.
+export function readPng(path) {
+  const b = readFileSync(path);
+  if (b.toString('latin1', 1, 4) !== 'PNG') throw new Error(`${path}: not a PNG`);
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  for (let at = 8; at < b.length;) {
+    const length = b.readUInt32BE(at), type = b.toString('latin1', at + 4, at + 8);
+    const body = b.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const [depth, colour, , , interlace] = body.subarray(8, 13);
+      channels = { 2: 3, 6: 4 }[colour];
+      if (depth !== 8 || !channels || interlace) throw new Error(`${path}: not 8-bit RGB or RGBA`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = rows.subarray(y * stride, (y + 1) * stride);
+    const up = y > 0 ? rows.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? out[i - channels] : 0, c = i >= channels ? up[i - channels] : 0;
+      const p = a + up[i] - c, pa = Math.abs(p - a), pb = Math.abs(p - up[i]), pc = Math.abs(p - c);
+      const predicted = [0, a, up[i], (a + up[i]) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? up[i] : c][filter];
+      out[i] = (line[i] + predicted) & 0xFF;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4, 255);
+  for (let i = 0, o = 0; i < rows.length; i += channels, o += 4) rows.copy(rgba, o, i, i + 3);
+  return { width, height, rgba };
+}
+
+// Pixels that differ between two pictures of the same size (as shownPicture and readPng give
+// them), and the first of them.
+export function differ(a, b) {
+  if (a.width !== b.width || a.height !== b.height) {
+    return { differing: Infinity, first: `${a.width} x ${a.height} against ${b.width} x ${b.height}` };
+  }
+  let differing = 0, first = null;
+  for (let i = 0; i < a.rgba.length; i += 4) {
+    if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
+      if (!first) first = { x: (i >> 2) % a.width, y: Math.floor((i >> 2) / a.width), a: [...a.rgba.subarray(i, i + 3)], b: [...b.rgba.subarray(i, i + 3)] };
+      differing++;
+    }
+  }
+  return { differing, first };
 }
 
 // A picture to compose expected frames on: width x height of one colour.

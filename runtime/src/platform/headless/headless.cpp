@@ -1,55 +1,16 @@
 // The headless platform: deterministic, no clocks and no sleeps; every step follows the script.
 #include "platform/headless/headless.hpp"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "image/png.hpp"
-#include "platform/keys.hpp"
 #include "settings.hpp"
 
 namespace sk::platform::headless {
-
-namespace {
-
-constexpr int kEscape = 1;
-
-// The input script's file: a regular file of reasonable size, read whole.
-std::string read_script(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    settings::refuse("SPIELKURS_INPUT: cannot read " + path + ": " + std::strerror(errno));
-  }
-  if (!S_ISREG(st.st_mode)) settings::refuse("SPIELKURS_INPUT: " + path + " is not a regular file");
-  if (static_cast<std::uintmax_t>(st.st_size) > Config::kLargestScript) {
-    settings::refuse("SPIELKURS_INPUT: " + path + " is larger than " +
-                     std::to_string(Config::kLargestScript >> 20) + " MiB");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) settings::refuse("SPIELKURS_INPUT: cannot read " + path);
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return text;
-}
-
-Event display_event(EventKind kind, Key key = {}) {
-  Event e;
-  e.kind = kind;
-  e.window = kDisplayWindow;
-  e.key = key;
-  return e;
-}
-
-}  // namespace
 
 FrameList FrameList::parse(const std::string& text) {
   FrameList list;
@@ -82,31 +43,15 @@ bool FrameList::contains(int frame) const {
 
 Config Config::from_environment() {
   Config c;
-  if (const auto input = settings::get("SPIELKURS_INPUT")) {
-    c.script = read_script(*input);
-    c.script_name = *input;
-  }
+  static_cast<replay::Input&>(c) = replay::Input::from_environment();
   if (const auto dir = settings::get("SPIELKURS_CAPTURE")) c.capture_dir = *dir;
   if (const auto frames = settings::get("SPIELKURS_CAPTURE_FRAMES")) {
     c.capture_frames = FrameList::parse(*frames);
   }
-  if (const auto limit = settings::get("SPIELKURS_SNAPSHOT_LIMIT")) {
-    const auto n = settings::parse_int(*limit);
-    if (!n || *n < 0) {
-      settings::refuse("SPIELKURS_SNAPSHOT_LIMIT: \"" + *limit + "\" is not a number of snapshots");
-    }
-    c.snapshot_limit = *n;
-  }
-  c.program = settings::lesson_name();
   return c;
 }
 
-HeadlessPlatform::HeadlessPlatform(Config config)
-    : config_(std::move(config)),
-      script_(parse_script(config_.script, config_.script_name, config_.program)) {
-  // Lines of "snapshot 0" happen before the first snapshot: at the first poll of any kind.
-  const auto [first, last] = script_.keys.equal_range(0);
-  for (auto it = first; it != last; ++it) act(it->second, pending_);
+HeadlessPlatform::HeadlessPlatform(Config config) : config_(std::move(config)), player_(config_) {
   if (!config_.capture_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(config_.capture_dir, ec);
@@ -115,7 +60,7 @@ HeadlessPlatform::HeadlessPlatform(Config config)
 }
 
 HeadlessPlatform::~HeadlessPlatform() {
-  while (!opened_.empty()) close_window(opened_.back());
+  while (player_.front_window() >= 0) close_window(player_.front_window());
 }
 
 void HeadlessPlatform::capture(const std::string& file, const SurfaceView& image) {
@@ -130,7 +75,7 @@ void HeadlessPlatform::capture(const std::string& file, const SurfaceView& image
 
 bool HeadlessPlatform::open_display(int, int, const std::string&) {
   display_open_ = true;
-  foreground_ = true;
+  player_.display_opened();
   return true;
 }
 
@@ -147,70 +92,21 @@ Presented HeadlessPlatform::present(const SurfaceView& visible, bool) {
     std::snprintf(name, sizeof name, "frame-%06d.png", presents_);
     capture(name, visible);
   }
-  return foreground_ ? Presented::Shown : Presented::Away;
-}
-
-void HeadlessPlatform::focus(bool gained, std::vector<Event>& out) {
-  if (gained == foreground_) return;
-  foreground_ = gained;
-  out.push_back(display_event(gained ? EventKind::FocusGained : EventKind::FocusLost));
-  // Back in front, the keys still held are reported, as the desktop does.
-  if (gained) {
-    for (int code = 0; code < 256; ++code) {
-      if (held_[code]) out.push_back(display_event(EventKind::KeyDown, Key::code(code)));
-    }
-  }
-}
-
-void HeadlessPlatform::act(const KeyLine& k, std::vector<Event>& out) {
-  if (k.kind == KeyLine::Quit) {
-    out.push_back(Event::of(EventKind::Quit, kNoWindow));
-  } else if (k.kind == KeyLine::FocusLost || k.kind == KeyLine::FocusBack) {
-    focus(k.kind == KeyLine::FocusBack, out);
-  }
+  return player_.foreground() ? Presented::Shown : Presented::Away;
 }
 
 void HeadlessPlatform::poll_events(std::vector<Event>& out, Poll why) {
-  out.insert(out.end(), pending_.begin(), pending_.end());
-  pending_.clear();
-  if (why != Poll::Keyboard) return;
-  const int n = ++snapshots_;
-  const auto [first, last] = script_.keys.equal_range(n);
-  // What was seen at this very read comes before its keys and its snapshot.
-  for (auto it = first; it != last; ++it) {
-    if (it->second.before) act(it->second, out);
-  }
-  for (auto it = first; it != last; ++it) {
-    const KeyLine& k = it->second;
-    if (k.kind != KeyLine::Down && k.kind != KeyLine::Up) continue;
-    held_[k.code] = k.kind == KeyLine::Down;
-    out.push_back(
-        display_event(held_[k.code] ? EventKind::KeyDown : EventKind::KeyUp, Key::code(k.code)));
-  }
-  if (n > config_.snapshot_limit) {
-    // The run must end: Escape goes down, and nothing keeps the snapshot from seeing it.
-    focus(true, out);
-    held_[kEscape] = true;
-    out.push_back(display_event(EventKind::KeyDown, Key::code(kEscape)));
-  }
-  // Focus changes take effect right after this snapshot.
-  for (auto it = first; it != last; ++it) {
-    if (!it->second.before) act(it->second, pending_);
-  }
+  player_.poll(out, why);
 }
 
 int HeadlessPlatform::show_message(const MessageBox& box) {
-  const int button = next_answer_ < script_.answers.size() ? script_.answers[next_answer_++] : 1;
-  std::fprintf(stderr, "message box: title=\"%s\" text=\"%s\" flags=%d -> %d\n", box.title.c_str(),
-               box.text.c_str(), box.flags, button);
-  std::fflush(stderr);
-  return button;
+  return player_.answer(box);
 }
 
 std::optional<ClientSize> HeadlessPlatform::open_window(int number, const WindowRequest& request) {
   close_window(number);
   windows_[number].request = request;
-  opened_.push_back(number);
+  player_.window_opened(number, request);
   return request.client;
 }
 
@@ -218,12 +114,9 @@ void HeadlessPlatform::close_window(int number) {
   const auto it = windows_.find(number);
   if (it == windows_.end()) return;
   // What the window showed last, to see that nothing was drawn after the last wait.
-  if (!opened_.empty() && opened_.back() == number) {
-    capture("window-final.png", it->second.shown.view());
-  }
+  if (player_.front_window() == number) capture("window-final.png", it->second.shown.view());
   windows_.erase(it);
-  opened_.erase(std::remove(opened_.begin(), opened_.end(), number), opened_.end());
-  std::erase_if(posted_, [number](const Event& e) { return e.window == number; });
+  player_.window_closed(number);
 }
 
 const HeadlessPlatform::Window* HeadlessPlatform::find(int number) const {
@@ -244,135 +137,22 @@ void HeadlessPlatform::show_window(int number, const SurfaceView& client) {
   }
 }
 
-Event HeadlessPlatform::translate(const WindowLine& line, int number) {
-  Event e;
-  e.window = number;
-  const std::string& k = line.kind;
-  const std::vector<int>& a = line.args;
-  auto at = [&](int x, int y) {
-    e.x = x;
-    e.y = y;
-  };
-  if (k == "mouse-move") {
-    e.kind = EventKind::MouseMove;
-    at(a[0], a[1]);
-  } else if (k.ends_with("button-down") || k.ends_with("button-up")) {
-    e.kind = EventKind::MouseButton;
-    e.button = k.starts_with("right-")    ? 2
-               : k.starts_with("middle-") ? 1
-               : k.starts_with("other-")  ? 3
-                                          : 0;
-    e.down = k.ends_with("-down");
-    if (a.size() == 2) at(a[0], a[1]);
-  } else if (k == "wheel" || k == "mouse-enter" || k == "mouse-leave" || k == "show" ||
-             k == "hide") {
-    e.kind = k == "wheel"         ? EventKind::MouseWheel
-             : k == "mouse-enter" ? EventKind::MouseEnter
-             : k == "mouse-leave" ? EventKind::MouseLeave
-             : k == "show"        ? EventKind::Shown
-                                  : EventKind::Hidden;
-  } else if (k == "key-down" || k == "key-up") {
-    e.kind = k == "key-down" ? EventKind::KeyDown : EventKind::KeyUp;
-    e.key = keys::from_vk(a[0]);
-    e.alt = line.alt;
-    // A key that types a character is followed by it, as on the desktop.
-    const keys::KeyRow* row = keys::row_of(e.key);
-    if (e.kind == EventKind::KeyDown && !e.alt && row != nullptr && row->typed != 0) {
-      Event typed = Event::of(EventKind::Char, number);
-      typed.ch = row->typed;
-      posted_.push_back(typed);
-    }
-  } else if (k == "char") {
-    e.kind = EventKind::Char;
-    e.ch = static_cast<char32_t>(a[0]);
-  } else if (k == "tab") {
-    e.kind = EventKind::KeyDown;
-    e.key = keys::kTab;
-  } else if (k == "activate" || k == "deactivate") {
-    e.kind = k == "activate" ? EventKind::FocusGained : EventKind::FocusLost;
-  } else if (k == "paint") {
-    e.kind = EventKind::Exposed;
-    if (a.size() == 4) {
-      at(a[0], a[1]);
-      e.width = a[2];
-      e.height = a[3];
-    } else {
-      e.width = e.height = 1 << 30;  // all of it, however large it is now
-    }
-  } else if (k == "cover") {
-    // Another window comes over that part and becomes the active one.
-    covers_.push_back({a[0], a[1], a[2], a[3]});
-    e.kind = EventKind::FocusLost;
-  } else if (k == "uncover") {
-    const auto c = covers_.back();
-    covers_.pop_back();
-    e.kind = EventKind::Exposed;
-    at(c[0], c[1]);
-    e.width = c[2];
-    e.height = c[3];
-  } else if (k == "move") {
-    Window& w = windows_[number];
-    w.request.x = a[0];
-    w.request.y = a[1];
-    e.kind = EventKind::Moved;
-    at(a[0], a[1]);
-  } else if (k == "resize") {
-    e.kind = EventKind::Resized;
-    e.width = a[0];
-    e.height = a[1];
-  } else if (k == "minimize") {
-    e.kind = EventKind::Minimised;
-  } else if (k == "maximize") {
-    // The whole screen less the frame, unless the line says to what size.
-    const WindowFrame f = windows_[number].request.frame;
-    e.kind = EventKind::Maximised;
-    e.width = a.size() == 2 ? a[0] : std::max(0, kScreenWidth - 2 * f.side);
-    e.height = a.size() == 2 ? a[1] : std::max(0, kScreenHeight - f.top - f.bottom);
-  } else if (k == "restore") {
-    e.kind = EventKind::Restored;
-    if (a.size() == 2) {
-      e.width = a[0];
-      e.height = a[1];
-    }
-  } else if (k == "close") {
-    e.kind = EventKind::CloseRequest;
-  } else if (k == "quit") {
-    e.kind = EventKind::Quit;
-    e.window = kNoWindow;
-  } else {  // foreign: a timer message posted to the thread, to no window
-    e.kind = EventKind::Other;
-    e.window = kNoWindow;
-  }
-  return e;
-}
-
 Event HeadlessPlatform::wait_event() {
   ++waits_;
-  const int current = opened_.empty() ? -1 : opened_.back();
+  const int current = player_.front_window();
   if (current >= 0) {
     char name[32];
     std::snprintf(name, sizeof name, "window-%06d.png", waits_);
     capture(name, windows_[current].shown.view());
   }
-  if (!posted_.empty()) {
-    const Event e = posted_.front();
-    posted_.pop_front();
-    return e;
+  const Event e = player_.next_window_event();
+  // The window went where the script moved it.
+  if (e.kind == EventKind::Moved && !e.posted) {
+    if (const auto it = windows_.find(e.window); it != windows_.end()) {
+      it->second.request.x = e.x;
+      it->second.request.y = e.y;
+    }
   }
-  Event e;
-  e.window = kNoWindow;
-  if (next_window_event_ < script_.window_events.size()) {
-    const WindowLine& line = script_.window_events[next_window_event_++];
-    if (current < 0) return e;  // nowhere to go: a message to no window of ours
-    return translate(line, current);
-  }
-  // The script has run out: the user closes the window, and at last the program is ended.
-  if (++ending_waits_ > kCloseRequestsAtEnd || current < 0) {
-    e.kind = EventKind::Quit;
-    return e;
-  }
-  e.kind = EventKind::CloseRequest;
-  e.window = current;
   return e;
 }
 

@@ -19,7 +19,9 @@ target_link_options(spielkurs_runtime INTERFACE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
-  "-sEXPORTED_RUNTIME_METHODS=[]")
+  # The page records a session into the program's file system and reads it back, and plays one
+  # from there: the settings come in the program's environment.
+  "-sEXPORTED_RUNTIME_METHODS=[FS,ENV]")
 set_property(TARGET spielkurs_runtime APPEND PROPERTY INTERFACE_LINK_DEPENDS ${SPIELKURS_WEB_LIBRARY} ${SPIELKURS_WEB_PRESENT})
 # The windows' picture conversion is a plain loop that wasm SIMD runs four pixels a time.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/web_platform.cpp PROPERTIES COMPILE_OPTIONS -msimd128)

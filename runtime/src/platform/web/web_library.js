@@ -2,7 +2,8 @@
 // dialogs and the program's windows as panels.
 //
 // The page that loads a program passes its element as Module.skStage; everything shown goes in
-// there. The program's blocking calls sleep through Asyncify and are woken by callUserCallback, so
+// there. With Module.skPanelsFollow (a session played back) a window's panel takes the size of the
+// pictures the program shows in it, as the session's events sized it. The program's blocking calls sleep through Asyncify and are woken by callUserCallback, so
 // that an exit() or a return from main after a wait ends the runtime and reaches Module.onExit.
 // What the page reports are plain events (a key at its place, a focus change, a window
 // maximised to a size); what they mean for the program is the runtime's business.
@@ -330,6 +331,8 @@ var SkWebLibrary = {
 
   sk_web_close_display__deps: ['$SkWeb'],
   sk_web_close_display: function() {
+    // The page may keep the last picture: the display's canvas is handed over before it goes.
+    if (SkWeb.display && Module['skDisplayClosing']) Module['skDisplayClosing'](SkWeb.display.canvas);
     if (SkWeb.display) SkWeb.display.element.remove();
     SkWeb.display = null;
     SkWeb.events = SkWeb.events.filter(function(e) { return e.window !== SkWeb.displayWindow; });
@@ -476,6 +479,13 @@ var SkWebLibrary = {
   sk_web_show_window: function(number, rgba, width, height) {
     var w = SkWeb.windows[number];
     if (!w || !width || !height) return;
+    var client = SkWeb.clientOf(w);
+    if (Module['skPanelsFollow'] && (client[0] !== width || client[1] !== height)) {
+      // Played from a session, the window took the size the session says: the panel follows.
+      w.outer[2] = width + 2 * w.frame.side;
+      w.outer[3] = height + w.frame.top + w.frame.bottom;
+      SkWeb.place(w);
+    }
     if (w.canvas.width !== width || w.canvas.height !== height) {
       w.canvas.width = width;
       w.canvas.height = height;

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "platform/keys.hpp"
+#include "platform/replay/replay_platform.hpp"
+#include "settings.hpp"
 
 // The page side (web_library.js). The ones marked "yields" unwind the program's stack into the
 // browser and resume it from the page's event loop.
@@ -103,11 +105,15 @@ Presented WebPlatform::present(const SurfaceView& visible, bool fresh) {
     yield_if_due();
   } else {
     // The page's refresh is the display's: wait for the next animation frame, then show.
-    sk_web_wait_frame();
-    last_yield_ms_ = emscripten_get_now();
+    wait_frame();
     if (!visible.empty()) show(visible);
   }
   return sk_web_focused() != 0 ? Presented::Shown : Presented::Away;
+}
+
+void WebPlatform::wait_frame() {
+  sk_web_wait_frame();
+  last_yield_ms_ = emscripten_get_now();
 }
 
 void WebPlatform::yield_if_due() {
@@ -124,8 +130,7 @@ void WebPlatform::poll_events(std::vector<Event>& out, Poll why) {
     } else {
       // Away from the page the program has nothing to show or read: rather than spin, each
       // keyboard read waits for an animation frame (none comes while the page is hidden).
-      sk_web_wait_frame();
-      last_yield_ms_ = emscripten_get_now();
+      wait_frame();
     }
   }
   for (Event e; next_event(&e);) out.push_back(e);
@@ -182,7 +187,13 @@ void WebPlatform::show_window(int number, const SurfaceView& client) {
 }
 
 std::unique_ptr<Platform> make() {
-  return std::make_unique<WebPlatform>();
+  auto page = std::make_unique<WebPlatform>();
+  if (!settings::get("SPIELKURS_INPUT")) return page;
+  // A session to play: the page shows it at its own pace, one window event per animation frame,
+  // and its keys are not read.
+  WebPlatform* shown_on = page.get();
+  return std::make_unique<replay::ReplayPlatform>(
+      std::move(page), replay::Input::from_environment(), [shown_on] { shown_on->wait_frame(); });
 }
 
 }  // namespace sk::platform::web

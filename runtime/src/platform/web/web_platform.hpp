@@ -27,6 +27,9 @@ class WebPlatform : public Platform {
   void close_window(int number) override;
   void show_window(int number, const SurfaceView& client) override;
 
+  // Waits for the page's next animation frame (or as long as the page holds it: pause, step).
+  void wait_frame();
+
  private:
   // Lets the page handle its events when the program has not waited for a while (a program
   // that never flips would otherwise hold the page's only thread for ever).

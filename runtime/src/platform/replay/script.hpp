@@ -1,5 +1,5 @@
-// The headless platform's input script: what the user does, line by line, read and checked whole
-// before the program's first step.
+// The input script that the headless platform and a replay play: what the user does, line by line,
+// read and checked whole before the program's first step.
 //
 //   # spielkurs session <version> <lesson>   (first line, optional) a recorded session's header
 //   snapshot <n> down|up <code>       the key is down (up) in the n-th keyboard snapshot and after
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace sk::platform::headless {
+namespace sk::platform::replay {
 
 struct KeyLine {
   enum Kind { Down, Up, FocusLost, FocusBack, Quit } kind;
@@ -55,4 +55,4 @@ struct WindowEventKind {
 };
 const std::vector<WindowEventKind>& window_event_kinds();
 
-}  // namespace sk::platform::headless
+}  // namespace sk::platform::replay

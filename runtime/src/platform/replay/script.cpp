@@ -1,11 +1,12 @@
-// Reading the headless input script: every line checked before the program starts.
-#include "platform/headless/script.hpp"
+// Reading the input script (a session or a script written by hand): every line checked before the
+// program starts.
+#include "platform/replay/script.hpp"
 
 #include <sstream>
 
 #include "settings.hpp"
 
-namespace sk::platform::headless {
+namespace sk::platform::replay {
 
 const std::vector<WindowEventKind>& window_event_kinds() {
   // clang-format off
@@ -186,4 +187,4 @@ Script parse_script(const std::string& text, const std::string& name, const std:
   return s;
 }
 
-}  // namespace sk::platform::headless
+}  // namespace sk::platform::replay

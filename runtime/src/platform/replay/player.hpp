@@ -1,0 +1,91 @@
+// The script player: the input side of a platform whose user is an input script.
+//
+// It turns the script's lines into the plain events a backend reports: the keys and focus lines
+// at the keyboard polls they name, one window event per wait (with the small desktop that those
+// need: which window is in front, what lies over it, the screen a maximised window fills), and
+// the answers of the message boxes. The headless platform plays a script with it, and so does a
+// replay on another platform (replay_platform.hpp), which shows what the program shows there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "platform/replay/script.hpp"
+
+namespace sk::platform::replay {
+
+// What is played: the script and its limits.
+struct Input {
+  std::string script;                 // the text of SPIELKURS_INPUT's file
+  std::string script_name = "input";  // for error messages
+  int snapshot_limit = 10000;  // then Escape goes down; a recorded session is played to its end
+  std::string program;         // a recorded session must be of this lesson; empty: of any
+
+  // The largest input script read, so that a wrong file cannot take the memory.
+  static constexpr std::uintmax_t kLargestScript = 32u << 20;
+  // Reads SPIELKURS_INPUT, SPIELKURS_SNAPSHOT_LIMIT and the lesson's name; ends the program with
+  // a clear message when one is malformed.
+  static Input from_environment();
+};
+
+class Player {
+ public:
+  // Reads the whole script first: a malformed one ends the program before its first step.
+  explicit Player(const Input& input);
+
+  // The screen a maximised window fills.
+  static constexpr int kScreenWidth = 1024;
+  static constexpr int kScreenHeight = 768;
+  // Waits after the script ran out, each answered by a close request, before the program is
+  // ended from outside: a run always ends.
+  static constexpr int kCloseRequestsAtEnd = 1000;
+
+  // The display: shown in front when opened; in front or not as the script says since.
+  void display_opened() { foreground_ = true; }
+  bool foreground() const { return foreground_; }
+  // The display's events of this poll: focus changes, and at a keyboard poll its keys.
+  void poll(std::vector<Event>& out, Poll why);
+  int snapshots() const { return snapshots_; }
+
+  // The answer of the next message box, told on standard error with the box.
+  int answer(const MessageBox& box);
+
+  // The program's windows, the last opened in front.
+  void window_opened(int number, const WindowRequest& request);
+  void window_closed(int number);
+  // The window in front, or -1.
+  int front_window() const { return opened_.empty() ? -1 : opened_.back(); }
+  void post(const Event& e) { posted_.push_back(e); }
+  // What the next wait gets: a posted event, else the script's next window line for the window in
+  // front, and when the script has run out, close requests and at last the end.
+  Event next_window_event();
+
+ private:
+  void focus(bool gained, std::vector<Event>& out);
+  // What a focus or quit line does, into `out`.
+  void act(const KeyLine& k, std::vector<Event>& out);
+  Event translate(const WindowLine& line, int number);
+
+  int snapshot_limit_;
+  Script script_;
+  std::size_t next_answer_ = 0;
+  std::size_t next_window_event_ = 0;
+
+  bool held_[256] = {};  // the keys the script holds down
+  bool foreground_ = true;
+  std::vector<Event> pending_;  // focus changes, for the next poll of any kind
+  int snapshots_ = 0;
+
+  std::map<int, WindowFrame> frames_;  // of the open windows, for the size a maximise gives
+  std::vector<int> opened_;            // open window numbers, the last opened last
+  std::deque<Event> posted_;
+  std::vector<std::array<int, 4>> covers_;  // windows lying over ours, the last on top
+  int ending_waits_ = 0;
+};
+
+}  // namespace sk::platform::replay
