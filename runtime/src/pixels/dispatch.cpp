@@ -87,22 +87,20 @@ const WeightMultiplier* weight_multipliers() {
   return found;
 }
 
-namespace {
-
-const KernelPaths kPlain = {KernelLevel::Plain, "plain",           plain::fill,
-                            plain::copy_opaque, plain::copy_keyed, plain::blend_faded,
-                            plain::tint};
-#if defined(__x86_64__)
-
-// True when the byte ranges the two views cover may share memory (the fast loops read the
-// target before writing it, which is only the plain path's result when they do not).
-bool overlap(const SurfaceView& a, const SurfaceView& b) {
+bool views_may_overlap(const SurfaceView& a, const SurfaceView& b) {
   if (a.stride < 0 || b.stride < 0) return true;
   auto end = [](const SurfaceView& v) {
     return v.row(v.height - 1) + static_cast<std::ptrdiff_t>(v.width) * bytes_per_pixel(v.format);
   };
   return a.pixels < end(b) && b.pixels < end(a);
 }
+
+namespace {
+
+const KernelPaths kPlain = {KernelLevel::Plain, "plain",           plain::fill,
+                            plain::copy_opaque, plain::copy_keyed, plain::blend_faded,
+                            plain::tint};
+#if defined(__x86_64__)
 
 // The columns from `from` on of a clipped rectangle, as views the plain path draws at (0, 0).
 SurfaceView columns(const SurfaceView& v, int x, int y, int from, int width, int height) {
@@ -140,7 +138,8 @@ void libc_fill(const SurfaceView& dst, std::uint32_t value) {
 }
 
 void libc_copy_opaque(const SurfaceView& dst, const SurfaceView& src, int x, int y) {
-  if (src.empty() || dst.empty() || overlap(dst, src)) return plain::copy_opaque(dst, src, x, y);
+  if (src.empty() || dst.empty() || views_may_overlap(dst, src))
+    return plain::copy_opaque(dst, src, x, y);
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
   if (r.empty() || dst.format != src.format) return;
   const int bpp = bytes_per_pixel(dst.format);
@@ -162,7 +161,7 @@ template <const fast::RowLoops* L>
 void simd_copy_keyed(const SurfaceView& dst, const SurfaceView& src, int x, int y,
                      std::uint32_t key) {
   const bool handled = dst.format == PixelFormat::Xrgb32 || dst.format == PixelFormat::Rgb565;
-  if (src.empty() || dst.empty() || !handled || overlap(dst, src)) {
+  if (src.empty() || dst.empty() || !handled || views_may_overlap(dst, src)) {
     return plain::copy_keyed(dst, src, x, y, key);
   }
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
@@ -186,7 +185,7 @@ void simd_blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int
   const bool computable =
       bs.even_mix || (&table == &blend_table() && wm[bs.k].exact && wm[256 - bs.k].exact);
   if (src.empty() || dst.empty() || src.format != dst.format || !handled || !computable ||
-      overlap(dst, src)) {
+      views_may_overlap(dst, src)) {
     return plain::blend_faded(dst, src, x, y, strength, table);
   }
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
