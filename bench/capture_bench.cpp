@@ -53,21 +53,25 @@ Surface noise_frame() {
   return s;
 }
 
-// Writes the frame again and again to one file in a folder of its own; range(0) picks the frame.
+// Writes the frame again and again, each time to a new numbered file in a folder of its own, as
+// a headless run does (rewriting one file would time the file system's handling of truncation
+// instead); range(0) picks the frame.
 void BM_CaptureFrame(benchmark::State& st) {
   const Surface frame = st.range(0) == 0 ? lesson_frame() : noise_frame();
   const auto dir =
       std::filesystem::temp_directory_path() / ("spielkurs-capture-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::string path = (dir / "frame-000001.png").string();
   std::string error;
+  int n = 0;
+  char name[32];
   for (auto _ : st) {
-    if (!sk::write_png(path, frame.view(), &error)) {
+    std::snprintf(name, sizeof name, "frame-%06d.png", ++n);
+    if (!sk::write_png((dir / name).string(), frame.view(), &error)) {
       st.SkipWithError(error.c_str());
       break;
     }
   }
-  st.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  st.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(dir / name));
   st.SetLabel(st.range(0) == 0 ? "lesson frame" : "noise");
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
