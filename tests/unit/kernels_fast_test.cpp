@@ -211,6 +211,23 @@ TEST(FastKernels, RandomPlacementsAndKeyDensities) {
   }
 }
 
+TEST(FastKernels, FillsOfEqualAndMixedBytes) {
+  // Black and the other pixels whose bytes are all equal take the byte fill; every other value
+  // the pixel fill. Packed and strided targets, odd widths, and a row of one pixel.
+  for (const std::uint32_t value : {0x000000u, 0xFFFFFFFFu, 0x00FF00u, 0xFFFFFFu, 0x123456u}) {
+    for (const auto& [w, h] :
+         {std::pair{800, 6}, std::pair{13, 7}, std::pair{1, 3}, std::pair{5, 1}}) {
+      SCOPED_TRACE(::testing::Message() << "value " << value << " on " << w << "x" << h);
+      expect_same(w, h, PixelFormat::Xrgb32, value + static_cast<std::uint32_t>(w),
+                  [&](const KernelPaths& p, const SurfaceView& d) { p.fill(d, value); });
+      Surface packed(w, h, PixelFormat::Xrgb32);
+      kernel_paths(best_kernel_level()).fill(packed.view(), value);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(get_pixel(packed.view(), x, y), value);
+    }
+  }
+}
+
 TEST(FastKernels, OverlappingViewsGiveThePlainResult) {
   // A picture drawn onto its own surface one pixel along: the plain path's forward order rules.
   std::mt19937 rng(3);
@@ -227,9 +244,10 @@ TEST(FastKernels, OverlappingViewsGiveThePlainResult) {
 }
 
 TEST(FastKernels, TheProcessorsBestLevelIsOffered) {
-  // On x86-64 SSE2 is always there; a level the processor lacks is never handed out.
+  // On x86-64 SSE2 is always there, and so is wasm SIMD in the browser build, whose kernels are
+  // built with it; a level the processor lacks is never handed out.
   const std::vector<const KernelPaths*> levels = fast_levels();
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__EMSCRIPTEN__)
   ASSERT_FALSE(levels.empty());
   EXPECT_EQ(levels.back()->level, best_kernel_level());
 #endif

@@ -100,7 +100,7 @@ namespace {
 const KernelPaths kPlain = {KernelLevel::Plain, "plain",           plain::fill,
                             plain::copy_opaque, plain::copy_keyed, plain::blend_faded,
                             plain::tint};
-#if defined(__x86_64__)
+#if defined(SPIELKURS_HAVE_SSE2_LOOPS)
 
 // The columns from `from` on of a clipped rectangle, as views the plain path draws at (0, 0).
 SurfaceView columns(const SurfaceView& v, int x, int y, int from, int width, int height) {
@@ -121,20 +121,35 @@ fast::Rect rect_of(const SurfaceView& dst, const SurfaceView& src, const ClipRec
 }
 
 // Fills and copies are the C library's job: it already picks the widest stores this machine has.
+// A pixel whose four bytes are equal (black, white) is a memset; any other a wmemset, except in
+// the browser build, whose C library fills wide characters four bytes a store: the SSE2 loop
+// fills there, sixteen bytes a store.
 void libc_fill(const SurfaceView& dst, std::uint32_t value) {
   static_assert(sizeof(wchar_t) == 4, "wmemset fills 32-bit pixels");
   const bool aligned =
       (reinterpret_cast<std::uintptr_t>(dst.pixels) & 3) == 0 && (dst.stride & 3) == 0;
   if (dst.empty() || dst.format != PixelFormat::Xrgb32 || !aligned) return plain::fill(dst, value);
-  const auto w = static_cast<wchar_t>(value);
   const std::size_t row_pixels = static_cast<std::size_t>(dst.width);
-  if (dst.stride == static_cast<std::ptrdiff_t>(row_pixels * 4)) {
-    std::wmemset(reinterpret_cast<wchar_t*>(dst.pixels), w, row_pixels * dst.height);
+  auto each_run = [&](const auto& fill_pixels) {
+    if (dst.stride == static_cast<std::ptrdiff_t>(row_pixels * 4)) {
+      fill_pixels(dst.pixels, row_pixels * dst.height);
+    } else {
+      for (int y = 0; y < dst.height; ++y) fill_pixels(dst.row(y), row_pixels);
+    }
+  };
+  if ((value & 0xFFu) * 0x01010101u == value) {
+    each_run([&](std::uint8_t* p, std::size_t n) {
+      std::memset(p, static_cast<int>(value & 0xFF), n * 4);
+    });
     return;
   }
-  for (int y = 0; y < dst.height; ++y) {
-    std::wmemset(reinterpret_cast<wchar_t*>(dst.row(y)), w, row_pixels);
-  }
+#if defined(__wasm__)
+  each_run([&](std::uint8_t* p, std::size_t n) { fast::fill32(p, n, value); });
+#else
+  each_run([&](std::uint8_t* p, std::size_t n) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value), n);
+  });
+#endif
 }
 
 void libc_copy_opaque(const SurfaceView& dst, const SurfaceView& src, int x, int y) {
@@ -228,12 +243,18 @@ void simd_tint(const SurfaceView& dst, int x, int y, int width, int height, int 
 }
 
 const KernelPaths kSse2 = {KernelLevel::Sse2,
+#if defined(__wasm_simd128__)
+                           "sse2 (wasm simd128)",
+#else
                            "sse2",
+#endif
                            libc_fill,
                            libc_copy_opaque,
                            simd_copy_keyed<&fast::kSse2Loops>,
                            simd_blend_faded<&fast::kSse2Loops>,
                            simd_tint<&fast::kSse2Loops>};
+#endif
+#if defined(SPIELKURS_HAVE_AVX2_LOOPS)
 const KernelPaths kAvx2 = {KernelLevel::Avx2,
                            "avx2",
                            libc_fill,
@@ -252,6 +273,9 @@ KernelLevel best_kernel_level() {
     return __builtin_cpu_supports("avx2") ? KernelLevel::Avx2 : KernelLevel::Sse2;
   }();
   return best;
+#elif defined(SPIELKURS_HAVE_SSE2_LOOPS)
+  // A WebAssembly module with SIMD instructions only loads where the engine runs them.
+  return KernelLevel::Sse2;
 #else
   return KernelLevel::Plain;
 #endif
@@ -260,8 +284,10 @@ KernelLevel best_kernel_level() {
 const KernelPaths& kernel_paths(KernelLevel level) {
   const KernelLevel best = best_kernel_level();
   if (level > best) level = best;
-#if defined(__x86_64__)
+#if defined(SPIELKURS_HAVE_AVX2_LOOPS)
   if (level == KernelLevel::Avx2) return kAvx2;
+#endif
+#if defined(SPIELKURS_HAVE_SSE2_LOOPS)
   if (level == KernelLevel::Sse2) return kSse2;
 #endif
   return kPlain;
