@@ -56,12 +56,14 @@ void each_run_of(const SurfaceView& src, std::uint32_t key, const Out& out) {
 }
 
 // Whether copying the runs beats the vector keyed copy. The vector copy costs the same for every
-// pixel of the picture, key or not; the runs cost a little per run (its bounds, a copy of an
-// unpredictable length) and per copied pixel, nothing per key pixel. Measured with
-// kernels_bench's BM_KeyedCopyRuns over run lengths and key densities (AVX2 and SSE2 alike), the
-// runs win once a run is worth about kPixelsPerRun pixels of the vector copy's work: shapes on a
-// key ground (one to a few runs a row) win by far, key pixels scattered at random (runs of 2 to
-// 4 pixels) lose by a factor of about two.
+// pixel of the picture, key or not; the runs cost something per run (its bounds, and a copy of a
+// length the processor cannot predict) and per copied pixel, nothing per key pixel. Measured with
+// kernels_bench's BM_KeyedCopyRuns against the AVX2 copy (runs of random lengths from 1 to 96
+// pixels, and a filled ellipse), a run costs about as much as 20 pixels of the vector copy and a
+// copied pixel about one: the ellipse (one run a row) takes 0.7 of the vector copy's time at
+// 64 x 64 and 0.8 at 800 x 600, while keys scattered at random (runs of 2 to 4 pixels) would take
+// 3 to 12 times as long and so stay with the vector copy. The SSE2 copy in WebAssembly gives the
+// same picture (the ellipse by runs in 0.6 of its time).
 constexpr double kRunCostInPixels = 20.0;
 
 bool runs_are_faster(std::size_t pixels, std::size_t runs, std::size_t opaque) {
