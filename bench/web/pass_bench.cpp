@@ -58,9 +58,9 @@ struct Pass {
     if (only == 0 || only == 5) k.copy_opaque(back.view(), effects.view(), 0, 0);
   }
 };
-constexpr const char* kSteps[] = {"whole pass", "clear (fill)", "background (opaque copy)",
-                                  "icon (faded blend)", "two filters (tint)",
-                                  "effects buffer to back buffer (opaque copy)"};
+constexpr const char* kSteps[] = {
+    "whole pass",         "clear (fill)",       "background (opaque copy)",
+    "icon (faded blend)", "two filters (tint)", "effects buffer to back buffer (opaque copy)"};
 
 }  // namespace
 
