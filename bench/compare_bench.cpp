@@ -3,7 +3,10 @@
 // Every benchmark is named <group>/<who>; in each group `ref` is the C library doing the same
 // bytes (memset for fills, memcpy per row at the same positions for copies), so that
 // tools/bench_table can give every figure as a ratio to a reference measured in the same run.
-// `ours` is the fastest kernel path this processor runs, `plain` the plain path.
+// `ours` is what the runtime runs on this processor (for keyed copies: the sprite's runs found at
+// load, or the vector copy where they were not chosen), `vector` the fastest vector keyed copy,
+// `sse2` and `plain` those paths. The lesson passes run the lessons' own code (demos/*/main.cpp)
+// through the runtime on the headless platform.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -11,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +24,21 @@
 #include <string>
 #include <vector>
 
+#include "frame.hpp"
 #include "image/bmp.hpp"
+#include "lessons/lesson_frame.hpp"
 #include "pixels/dispatch.hpp"
 #include "pixels/kernels.hpp"
-#include "platform/headless/headless.hpp"
+#include "pixels/key_spans.hpp"
 #include "spielkurs/runtime.hpp"
+
+// The full-screen lessons compiled into this benchmark (bench/CMakeLists.txt lists them), each
+// main() under the name <lesson>_main.
+#define SPIELKURS_LESSON(name) int name##_main();
+#include "bench_lessons.inc"
+#undef SPIELKURS_LESSON
+// tools/make_images, compiled in the same way: the course's own images for the lessons.
+int make_images_main(int argc, char** argv);
 
 namespace {
 
@@ -208,7 +220,17 @@ void add_copies(const std::string& group, std::shared_ptr<Surface> sprite,
     for (auto [x, y] : where) memcpy_rows(g->fx.view(), sprite->view(), x, y);
   });
   if (keyed) {
+    // Built once, as a sprite's load does it.
+    auto spans = std::make_shared<sk::KeySpans>(sk::build_key_spans(sprite->view(), 0));
+    std::fprintf(stderr, "compare_bench: %s: %s (%.2f runs a row, %.0f%% of pixels in them)\n",
+                 group.c_str(), spans->uses_spans() ? "copied by its runs" : "vector keyed copy",
+                 static_cast<double>(spans->span_count()) / sprite->height(),
+                 100.0 * static_cast<double>(spans->opaque_pixels()) /
+                     (static_cast<double>(sprite->width()) * sprite->height()));
     add(group + "/ours", px, [=] {
+      for (auto [x, y] : where) sk::copy_keyed_spans(g->fx.view(), sprite->view(), *spans, x, y);
+    });
+    add(group + "/vector", px, [=] {
       for (auto [x, y] : where) ours().copy_keyed(g->fx.view(), sprite->view(), x, y, 0);
     });
     add(group + "/plain", px, [=] {
@@ -290,24 +312,36 @@ void add_blend(const std::string& group, std::shared_ptr<Surface> sprite, int x,
   });
 }
 
+// A 100 x 100 filter at 16 places in turn (the lesson's filters sweep the frame; one fixed place
+// would stay in the cache), beside memcpy of a 100 x 100 block to the same places.
 void add_tint() {
-  const int x = 153, y = 201, n = 100;
+  const int n = 100;
+  const auto where = odd_positions(n, n, 16);
+  const std::int64_t px = std::int64_t{n} * n * static_cast<std::int64_t>(where.size());
   auto block = std::make_shared<Surface>(scattered(n, n, 5));
-  add("tint_100x100/ref", n * n, [=] { memcpy_rows(g->fx.view(), block->view(), x, y); });
-  add("tint_100x100/ours", n * n, [=] { ours().tint(g->fx.view(), x, y, n, n, 255, 0, 0); });
-  add("tint_100x100/plain", n * n, [=] { plain().tint(g->fx.view(), x, y, n, n, 255, 0, 0); });
-  add("tint_100x100/sse2", n * n, [=] { sse2().tint(g->fx.view(), x, y, n, n, 255, 0, 0); });
+  add("tint_100x100/ref", px, [=] {
+    for (auto [x, y] : where) memcpy_rows(g->fx.view(), block->view(), x, y);
+  });
+  for (const KernelPaths* k : {&ours(), &plain(), &sse2()}) {
+    const std::string who = k == &ours() ? "ours" : k == &plain() ? "plain" : "sse2";
+    add("tint_100x100/" + who, px, [=] {
+      for (auto [x, y] : where) k->tint(g->fx.view(), x, y, n, n, 255, 0, 0);
+    });
+  }
   auto red = std::shared_ptr<SDL_Surface>(sdl_copy(solid(n, n, 0xFF0000)).release(), SdlFree{});
   SDL_SetSurfaceBlendMode(red.get(), SDL_BLENDMODE_ADD);
-  add("tint_100x100/sdl", n * n, [=] {
-    SDL_Rect r = {x, y, 0, 0};
-    SDL_BlitSurface(red.get(), nullptr, g->sdl_fx.get(), &r);
+  add("tint_100x100/sdl", px, [=] {
+    for (auto [x, y] : where) {
+      SDL_Rect r = {x, y, 0, 0};
+      SDL_BlitSurface(red.get(), nullptr, g->sdl_fx.get(), &r);
+    }
   });
   auto px_red =
       std::shared_ptr<pixman_image_t>(pixman_solid(255, 0, 0, 255).release(), PixmanFree{});
-  add("tint_100x100/pixman", n * n, [=] {
-    pixman_image_composite32(PIXMAN_OP_ADD, px_red.get(), nullptr, g->px_fx.get(), 0, 0, 0, 0, x, y,
-                             n, n);
+  add("tint_100x100/pixman", px, [=] {
+    for (auto [x, y] : where)
+      pixman_image_composite32(PIXMAN_OP_ADD, px_red.get(), nullptr, g->px_fx.get(), 0, 0, 0, 0, x,
+                               y, n, n);
   });
 }
 
@@ -428,116 +462,38 @@ void add_scale() {
   }
 }
 
-// ---- whole passes through the runtime, on the headless platform ----------------------------
+// ---- whole passes: the lessons' own code through the runtime, on the headless platform -------
 
 std::filesystem::path g_files;
 
-// The course's images, roughly as tools/make_images draws them (sizes and black surrounds).
-void write_course_images(const std::filesystem::path& dir) {
-  std::filesystem::create_directories(dir / "files");
-  auto save = [&](const std::string& name, const Surface& s) {
-    sk::write_file((dir / "files" / name).string(), sk::encode_bmp24(s.view()));
-  };
-  save("sprite.bmp", shape(64, 64, 11));
-  for (int n = 1; n <= 16; ++n) save("anim_" + std::to_string(n) + ".bmp", shape(96, 96, 20 + n));
-  save("hgrund.bmp", scattered(kW, kH, 3));
-  save("icon.bmp", shape(128, 128, 7));
-  save("small.bmp", shape(16, 16, 5));
-}
+struct Lesson {
+  const char* name;
+  int (*main)();
+};
+const Lesson kLessons[] = {
+#define SPIELKURS_LESSON(name) {#name, name##_main},
+#include "bench_lessons.inc"
+#undef SPIELKURS_LESSON
+};
 
-// The lessons' pass bodies, each followed by the frame's Escape test.
-int steer_x, steer_y, anim_n = 1, filter_pos, strength;
-void blank_screen_pass() {
-  ClearDisplay(0, 0, 0);
-  ExamineKeyboard();
-  benchmark::DoNotOptimize(KeyboardPushed(1));
-}
-void sprite_steer_pass() {
-  PresentFrame();
-  ClearDisplay(0, 255, 0);
-  ExamineKeyboard();
-  if (KeyboardPushed(205)) steer_x = std::min(steer_x + 5, 700);
-  if (KeyboardPushed(203)) steer_x = std::max(steer_x - 5, 0);
-  if (KeyboardPushed(200)) steer_y = std::max(steer_y - 5, 0);
-  if (KeyboardPushed(208)) steer_y = std::min(steer_y + 5, 500);
-  if (SpritesTouch(0, steer_x, steer_y, 0, 200, 200) == 1) {
-    BeginDrawing(ScreenOutput());
-    PrintText("KOLLISION");
-    EndDrawing();
-  }
-  DrawSpriteKeyed(0, 200, 200);
-  DrawSpriteKeyed(0, steer_x, steer_y);
-  benchmark::DoNotOptimize(KeyboardPushed(1));
-}
-void sprite_anim_pass() {
-  ClearDisplay(0, 0, 0);
-  anim_n = anim_n + 1;
-  if (anim_n == 16) anim_n = 1;
-  if (anim_n == 1) anim_n = anim_n + 1;
-  DrawSpriteKeyed(anim_n, 30, 30);
-  PresentFrame();
-  ExamineKeyboard();
-  benchmark::DoNotOptimize(KeyboardPushed(1));
-}
-void sprite_effects_pass() {
-  PresentFrame();
-  ClearDisplay(0, 0, 0);
-  ExamineKeyboard();
-  BeginEffects();
-  DrawSprite(0, 0, 0);
-  strength = static_cast<int>(static_cast<unsigned>(strength) + 3u);  // wraps, as the lesson's does
-  DrawSpriteFaded(1, 200, 200, strength);
-  filter_pos = filter_pos + 4;
-  if (filter_pos > 800) filter_pos = -300;
-  TintArea(filter_pos, 200, 100, 100, 255, 0, 0);
-  TintArea(filter_pos + 150, 200, 100, 100, 0, 255, 0);
-  EndEffects();
-  benchmark::DoNotOptimize(KeyboardPushed(1));
-}
-
-void add_pass(const std::string& name, std::function<void()> load, void (*pass)()) {
-  benchmark::RegisterBenchmark(("demo_pass/" + name).c_str(), [load, pass](benchmark::State& st) {
-    load();
-    for (auto _ : st) pass();
-    st.counters["px"] = kW * kH;
-  })->Unit(benchmark::kMicrosecond);
-}
-
+// Each timing starts the lesson's main() afresh: its loading runs (into the sprite slots the
+// lessons share) and its pass comes back; then the pass runs with the frame's Escape test after
+// it, as RunPasses has it.
 void add_demo_passes() {
   const std::int64_t px = std::int64_t{kW} * kH;
   add("demo_pass/ref", px, [] { std::memcpy(g->back.data(), g->fx.data(), g->fx.size_bytes()); });
-  add_pass(
-      "blank_screen", [] {}, blank_screen_pass);
-  add_pass(
-      "sprite_steer",
-      [] {
-        LoadSpriteFile(0, "files\\sprite.bmp", 0);
-        steer_x = steer_y = 0;
-      },
-      sprite_steer_pass);
-  add_pass(
-      "sprite_steer_touching",
-      [] {
-        LoadSpriteFile(0, "files\\sprite.bmp", 0);
-        steer_x = steer_y = 180;
-      },
-      sprite_steer_pass);
-  add_pass(
-      "sprite_anim",
-      [] {
-        for (int n = 1; n <= 16; ++n)
-          LoadSpriteFile(n, ("files\\anim_" + std::to_string(n) + ".bmp").c_str(), 0);
-      },
-      sprite_anim_pass);
-  add_pass(
-      "sprite_effects",
-      [] {
-        LoadSpriteFile(0, "files/hgrund.bmp", 1);
-        LoadSpriteFile(1, "files/icon.bmp", 1);
-        filter_pos = 0;
-        strength = 0;
-      },
-      sprite_effects_pass);
+  for (const Lesson& lesson : kLessons) {
+    benchmark::RegisterBenchmark((std::string("demo_pass/") + lesson.name).c_str(),
+                                 [lesson](benchmark::State& st) {
+                                   void (*pass)() = bench::lesson_pass(lesson.main);
+                                   for (auto _ : st) {
+                                     pass();
+                                     benchmark::DoNotOptimize(KeyboardPushed(kKeyEscape));
+                                   }
+                                   st.counters["px"] = kW * kH;
+                                 })
+        ->Unit(benchmark::kMicrosecond);
+  }
 
   // The sprite table: drawing stays constant time however many slots it has.
   benchmark::RegisterBenchmark("sprite_table/load_slot_20", [](benchmark::State& st) {
@@ -596,16 +552,29 @@ void report_peer_blend_error() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The runtime, headless, in a folder of its own with the course's images.
+  // The runtime's settings, before its first call: the headless platform, with no end to its
+  // passes and nothing captured or scripted whatever the caller's environment says.
+  setenv("SPIELKURS_PLATFORM", "headless", 1);
+  setenv("SPIELKURS_SNAPSHOT_LIMIT", "2147483647", 1);
+  for (const char* name :
+       {"SPIELKURS_CAPTURE", "SPIELKURS_CAPTURE_FRAMES", "SPIELKURS_INPUT", "SPIELKURS_FAIL"}) {
+    unsetenv(name);
+  }
+  // A folder of its own, with the course's images as the lessons load them.
   g_files =
       std::filesystem::temp_directory_path() / ("spielkurs-bench-" + std::to_string(getpid()));
-  write_course_images(g_files);
+  const std::string files = (g_files / "files").string();
+  char tool[] = "make_images";
+  char* images_argv[] = {tool, const_cast<char*>(files.c_str()), nullptr};
+  if (make_images_main(2, images_argv) != 0) {
+    std::fprintf(stderr, "compare_bench: the course images could not be written\n");
+    return 1;
+  }
+  sk::write_file((g_files / "files" / "small.bmp").string(),
+                 sk::encode_bmp24(shape(16, 16, 5).view()));
   const auto old_dir = std::filesystem::current_path();
   std::filesystem::current_path(g_files);
-  sk::platform::headless::Config config;
-  config.snapshot_limit = INT_MAX;
-  sk::platform::install(std::make_unique<sk::platform::headless::HeadlessPlatform>(config));
-  if (InitSprite() == 0 || InitKeyboard() == 0 || OpenDisplay(kW, kH, 32, "Vollbild") == 0) {
+  if (!bench::start_runtime()) {
     std::fprintf(stderr, "compare_bench: the headless runtime did not start\n");
     return 1;
   }
@@ -636,8 +605,12 @@ int main(int argc, char** argv) {
   for (int n : {64, 256}) {
     auto sprite = std::make_shared<Surface>(shape(n, n, 6));
     for (int k : {3, 128, 255, -1}) {
-      const std::string name = "blend_" + std::to_string(n) + "x" + std::to_string(n) + "_" +
-                               (k == -1 ? std::string("even") : "s" + std::to_string(k));
+      // Appended piece by piece: GCC 12 misjudges the chain of + at -O3 (-Wrestrict).
+      std::string name = "blend_";
+      name += std::to_string(n);
+      name += 'x';
+      name += std::to_string(n);
+      name += k == -1 ? std::string("_even") : "_s" + std::to_string(k);
       add_blend(name, sprite, 201, 177, k);
     }
   }

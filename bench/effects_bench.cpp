@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "pixels/kernels.hpp"
 
@@ -47,15 +48,29 @@ void BM_BlendFaded(benchmark::State& st) {
 }
 BENCHMARK(BM_BlendFaded)->Args({32, 128})->Args({32, -1})->Args({16, 128})->Args({16, -1});
 
-// A 100 x 100 filter; range(0) is the depth.
+// Sixteen places inside the frame for a 100 x 100 block, the same for the tint and its memcpy.
+std::vector<std::pair<int, int>> filter_places() {
+  std::mt19937 rng(8);
+  std::vector<std::pair<int, int>> at;
+  for (int i = 0; i < 16; ++i) {
+    at.emplace_back(static_cast<int>(rng() % (kW - kFilter)),
+                    static_cast<int>(rng() % (kH - kFilter)));
+  }
+  return at;
+}
+
+// A 100 x 100 filter at sixteen places in turn (the lesson's filters sweep the frame; one place
+// would be tinted in the cache); range(0) is the depth.
 void BM_Tint(benchmark::State& st) {
   const PixelFormat f = format_arg(st);
   Surface surface = random_picture(kW, kH, f, 3);
+  const auto at = filter_places();
   for (auto _ : st) {
-    sk::tint(surface.view(), 150, 200, kFilter, kFilter, 255, 0, 0);
+    for (auto [x, y] : at) sk::tint(surface.view(), x, y, kFilter, kFilter, 255, 0, 0);
     benchmark::ClobberMemory();
   }
-  st.SetBytesProcessed(st.iterations() * std::int64_t{kFilter} * kFilter * sk::bytes_per_pixel(f));
+  st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(at.size()) * kFilter * kFilter *
+                       sk::bytes_per_pixel(f));
 }
 BENCHMARK(BM_Tint)->Arg(32)->Arg(16);
 
@@ -73,7 +88,26 @@ void BM_MemcpyBlock(benchmark::State& st) {
   }
   st.SetBytesProcessed(st.iterations() * std::int64_t{w} * w * 4);
 }
-BENCHMARK(BM_MemcpyBlock)->Arg(kIcon)->Arg(kFilter);
+BENCHMARK(BM_MemcpyBlock)->Arg(kIcon);
+
+// The tint's reference: memcpy of a 100 x 100 block to the same sixteen places.
+void BM_MemcpyFilterPlaces(benchmark::State& st) {
+  const Surface src = random_picture(kFilter, kFilter, PixelFormat::Xrgb32, 4);
+  Surface dst(kW, kH, PixelFormat::Xrgb32);
+  const auto at = filter_places();
+  for (auto _ : st) {
+    for (auto [x, y] : at) {
+      for (int r = 0; r < kFilter; ++r) {
+        std::memcpy(dst.view().row(y + r) + x * 4, src.view().row(r),
+                    static_cast<std::size_t>(kFilter) * 4);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(at.size()) * kFilter * kFilter *
+                       4);
+}
+BENCHMARK(BM_MemcpyFilterPlaces);
 
 // The bytes one sprite_effects pass writes: clear, background, icon, two filters, buffer copy.
 std::int64_t pass_bytes() {

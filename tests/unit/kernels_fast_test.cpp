@@ -1,4 +1,5 @@
-// The SIMD kernel paths against the plain ones: the same cases, demanded bit for bit equal.
+// The SIMD kernel paths and the keyed copy by runs against the plain ones: the same cases,
+// demanded bit for bit equal.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,6 +10,7 @@
 
 #include "pixels/dispatch.hpp"
 #include "pixels/kernels.hpp"
+#include "pixels/key_spans.hpp"
 
 namespace sk {
 namespace {
@@ -209,6 +211,23 @@ TEST(FastKernels, RandomPlacementsAndKeyDensities) {
   }
 }
 
+TEST(FastKernels, FillsOfEqualAndMixedBytes) {
+  // Black and the other pixels whose bytes are all equal take the byte fill; every other value
+  // the pixel fill. Packed and strided targets, odd widths, and a row of one pixel.
+  for (const std::uint32_t value : {0x000000u, 0xFFFFFFFFu, 0x00FF00u, 0xFFFFFFu, 0x123456u}) {
+    for (const auto& [w, h] :
+         {std::pair{800, 6}, std::pair{13, 7}, std::pair{1, 3}, std::pair{5, 1}}) {
+      SCOPED_TRACE(::testing::Message() << "value " << value << " on " << w << "x" << h);
+      expect_same(w, h, PixelFormat::Xrgb32, value + static_cast<std::uint32_t>(w),
+                  [&](const KernelPaths& p, const SurfaceView& d) { p.fill(d, value); });
+      Surface packed(w, h, PixelFormat::Xrgb32);
+      kernel_paths(best_kernel_level()).fill(packed.view(), value);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(get_pixel(packed.view(), x, y), value);
+    }
+  }
+}
+
 TEST(FastKernels, OverlappingViewsGiveThePlainResult) {
   // A picture drawn onto its own surface one pixel along: the plain path's forward order rules.
   std::mt19937 rng(3);
@@ -225,14 +244,171 @@ TEST(FastKernels, OverlappingViewsGiveThePlainResult) {
 }
 
 TEST(FastKernels, TheProcessorsBestLevelIsOffered) {
-  // On x86-64 SSE2 is always there; a level the processor lacks is never handed out.
+  // On x86-64 SSE2 is always there, and so is wasm SIMD in the browser build, whose kernels are
+  // built with it; a level the processor lacks is never handed out.
   const std::vector<const KernelPaths*> levels = fast_levels();
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__EMSCRIPTEN__)
   ASSERT_FALSE(levels.empty());
   EXPECT_EQ(levels.back()->level, best_kernel_level());
 #endif
   EXPECT_LE(static_cast<int>(kernel_paths(KernelLevel::Avx2).level),
             static_cast<int>(best_kernel_level()));
+}
+
+// ---- the keyed copy by runs -----------------------------------------------------------------
+
+// Pictures of the kinds sprites are: figures on a key-coloured ground, with holes, stripes and
+// single pixels, and key pixels scattered at a density.
+enum class Kind { Disc, Ring, Stripes, Dots, Scattered };
+
+Surface picture(Kind kind, int w, int h, PixelFormat f, std::uint32_t key, int density,
+                std::mt19937& rng) {
+  const std::uint32_t mask = f == PixelFormat::Rgb565 ? 0xFFFFu : 0xFFFFFFu;
+  auto colour = [&] {
+    std::uint32_t v;
+    do v = rng() & mask;
+    while (v == key);
+    return v;
+  };
+  Surface s(w, h, f);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double dx = (x + 0.5) / w - 0.5, dy = (y + 0.5) / h - 0.5, r2 = dx * dx + dy * dy;
+      bool opaque = true;
+      switch (kind) {
+        case Kind::Disc:
+          opaque = r2 < 0.2;
+          break;
+        case Kind::Ring:
+          opaque = r2 < 0.24 && r2 > 0.06;
+          break;
+        case Kind::Stripes:
+          opaque = (x / (1 + y % 5)) % 2 == 0;
+          break;
+        case Kind::Dots:
+          opaque = (x + 3 * y) % 7 == 0;
+          break;
+        case Kind::Scattered:
+          opaque = static_cast<int>(rng() % 100) >= density;
+          break;
+      }
+      put_pixel(s.view(), x, y, opaque ? colour() : key);
+    }
+  }
+  return s;
+}
+
+// copy_keyed_spans against plain::copy_keyed on equal guarded targets, with the runs the build
+// chose and with the runs forced; the whole buffers, guards included, must come out equal.
+void expect_runs_match(const Surface& src, std::uint32_t key, int tw, int th, int x, int y,
+                       std::uint32_t seed) {
+  Guarded want(tw, th, src.format(), seed);
+  plain::copy_keyed(want.view(), src.view(), x, y, key);
+  for (const SpanChoice choice : {SpanChoice::Fastest, SpanChoice::Always}) {
+    const KeySpans spans = build_key_spans(src.view(), key, choice);
+    Guarded got(tw, th, src.format(), seed);
+    copy_keyed_spans(got.view(), src.view(), spans, x, y);
+    const auto& a = want.bytes();
+    const auto& b = got.bytes();
+    const auto diff = std::mismatch(a.begin(), a.end(), b.begin());
+    EXPECT_TRUE(diff.first == a.end())
+        << (choice == SpanChoice::Always ? "forced runs" : "chosen path") << " ("
+        << (spans.uses_spans() ? "runs" : "vector") << "): first differing byte at offset "
+        << (diff.first - a.begin()) << " of " << a.size();
+  }
+}
+
+TEST(KeySpans, RecordTheRunsOfEachRow) {
+  // Rows: ".##.#", "#####", ".....", "#...#" with # any non-key pixel.
+  const char* rows[] = {".##.#", "#####", ".....", "#...#"};
+  Surface s(5, 4, PixelFormat::Xrgb32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) put_pixel(s.view(), x, y, rows[y][x] == '#' ? 0x123456 : 0);
+  const KeySpans k = build_key_spans(s.view(), 0, SpanChoice::Always);
+  ASSERT_TRUE(k.uses_spans());
+  std::vector<std::vector<int>> got;
+  for (const KeySpan* r = k.rows_begin(0); r != k.rows_end(4); ++r)
+    got.push_back({r->row, r->begin, r->end});
+  const std::vector<std::vector<int>> want = {
+      {0, 1, 3}, {0, 4, 5}, {1, 0, 5}, {3, 0, 1}, {3, 4, 5}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(k.rows_begin(2), k.rows_end(3));  // the empty row has no runs
+  EXPECT_EQ(k.span_count(), 5u);
+  EXPECT_EQ(k.opaque_pixels(), 10u);
+}
+
+TEST(KeySpans, ChooseRunsForShapesAndTheVectorCopyForScatteredKeys) {
+  std::mt19937 rng(1);
+  const Surface disc = picture(Kind::Disc, 64, 64, PixelFormat::Xrgb32, 0, 0, rng);
+  const Surface noise = picture(Kind::Scattered, 64, 64, PixelFormat::Xrgb32, 0, 30, rng);
+  EXPECT_TRUE(build_key_spans(disc.view(), 0).uses_spans());
+  const KeySpans scattered = build_key_spans(noise.view(), 0);
+  EXPECT_FALSE(scattered.uses_spans());
+  EXPECT_EQ(scattered.memory_bytes(), 0u);  // nothing kept that the copy does not use
+}
+
+// Every kind and density of picture, in every format, at places that clip it on each side and
+// corner, lie wholly inside, or miss the target entirely.
+TEST(KeySpans, CopyBitForBitAsThePlainKeyedCopy) {
+  std::mt19937 rng(11);
+  const PixelFormat formats[] = {PixelFormat::Xrgb32, PixelFormat::Rgb565, PixelFormat::Bgr24};
+  const Kind kinds[] = {Kind::Disc, Kind::Ring, Kind::Stripes, Kind::Dots, Kind::Scattered};
+  int round = 0;
+  for (const PixelFormat f : formats) {
+    for (const Kind kind : kinds) {
+      for (int density : {0, 5, 30, 50, 70, 95, 100}) {
+        if (kind != Kind::Scattered && density != 0) continue;
+        const std::uint32_t key = round % 2 ? 0 : (f == PixelFormat::Rgb565 ? 0xF81Fu : 0xFF00FFu);
+        const int sw = 1 + static_cast<int>(rng() % 70), sh = 1 + static_cast<int>(rng() % 40);
+        const Surface src = picture(kind, sw, sh, f, key, density, rng);
+        const int tw = 20 + static_cast<int>(rng() % 60), th = 10 + static_cast<int>(rng() % 30);
+        // Each edge and corner, half over it and just over it, inside, and outside by one.
+        std::vector<std::pair<int, int>> places = {
+            {0, 0},           {-sw / 2, 0},     {tw - sw / 2, 0},
+            {0, -sh / 2},     {0, th - sh / 2}, {-sw / 2, -sh / 2},
+            {tw - 1, th - 1}, {1 - sw, 1 - sh}, {-sw, 0},
+            {tw, 0},          {0, -sh},         {0, th}};
+        for (int i = 0; i < 8; ++i)
+          places.emplace_back(static_cast<int>(rng() % (tw + 2 * sw)) - sw,
+                              static_cast<int>(rng() % (th + 2 * sh)) - sh);
+        for (const auto& [x, y] : places) {
+          SCOPED_TRACE(::testing::Message()
+                       << "round " << round << ": kind " << static_cast<int>(kind) << ", "
+                       << density << "% key " << key << ", " << sw << "x" << sh << " at (" << x
+                       << ", " << y << ") on " << tw << "x" << th << ", " << bits_per_pixel(f)
+                       << " bits");
+          expect_runs_match(src, key, tw, th, x, y, static_cast<std::uint32_t>(rng()));
+        }
+        ++round;
+      }
+    }
+  }
+}
+
+TEST(KeySpans, RunsThatDoNotFitThePictureFallBackToItsKey) {
+  // Spans of another picture, and spans never built, still give the keyed copy with their key.
+  std::mt19937 rng(5);
+  const Surface a = picture(Kind::Disc, 30, 20, PixelFormat::Xrgb32, 0, 0, rng);
+  const Surface b = picture(Kind::Ring, 31, 20, PixelFormat::Xrgb32, 0, 0, rng);
+  const KeySpans of_a = build_key_spans(a.view(), 0, SpanChoice::Always);
+  for (const KeySpans* spans : {&of_a, static_cast<const KeySpans*>(nullptr)}) {
+    const KeySpans none;
+    Guarded want(40, 30, PixelFormat::Xrgb32, 3), got(40, 30, PixelFormat::Xrgb32, 3);
+    plain::copy_keyed(want.view(), b.view(), 3, -2, 0);
+    copy_keyed_spans(got.view(), b.view(), spans ? *spans : none, 3, -2);
+    EXPECT_TRUE(want.bytes() == got.bytes()) << (spans ? "spans of another picture" : "no spans");
+  }
+}
+
+TEST(KeySpans, OverlappingViewsGiveThePlainResult) {
+  // A picture drawn onto its own surface one pixel along: the plain path's forward order rules.
+  std::mt19937 rng(3);
+  const Surface start = picture(Kind::Stripes, 40, 10, PixelFormat::Xrgb32, 0, 0, rng);
+  Surface want = start, got = start;
+  plain::copy_keyed(want.view(), want.view(), 1, 0, 0);
+  const KeySpans spans = build_key_spans(got.view(), 0, SpanChoice::Always);
+  copy_keyed_spans(got.view(), got.view(), spans, 1, 0);
+  EXPECT_EQ(std::memcmp(want.data(), got.data(), want.size_bytes()), 0);
 }
 
 }  // namespace

@@ -87,22 +87,20 @@ const WeightMultiplier* weight_multipliers() {
   return found;
 }
 
-namespace {
-
-const KernelPaths kPlain = {KernelLevel::Plain, "plain",           plain::fill,
-                            plain::copy_opaque, plain::copy_keyed, plain::blend_faded,
-                            plain::tint};
-#if defined(__x86_64__)
-
-// True when the byte ranges the two views cover may share memory (the fast loops read the
-// target before writing it, which is only the plain path's result when they do not).
-bool overlap(const SurfaceView& a, const SurfaceView& b) {
+bool views_may_overlap(const SurfaceView& a, const SurfaceView& b) {
   if (a.stride < 0 || b.stride < 0) return true;
   auto end = [](const SurfaceView& v) {
     return v.row(v.height - 1) + static_cast<std::ptrdiff_t>(v.width) * bytes_per_pixel(v.format);
   };
   return a.pixels < end(b) && b.pixels < end(a);
 }
+
+namespace {
+
+const KernelPaths kPlain = {KernelLevel::Plain, "plain",           plain::fill,
+                            plain::copy_opaque, plain::copy_keyed, plain::blend_faded,
+                            plain::tint};
+#if defined(SPIELKURS_HAVE_SSE2_LOOPS)
 
 // The columns from `from` on of a clipped rectangle, as views the plain path draws at (0, 0).
 SurfaceView columns(const SurfaceView& v, int x, int y, int from, int width, int height) {
@@ -123,24 +121,40 @@ fast::Rect rect_of(const SurfaceView& dst, const SurfaceView& src, const ClipRec
 }
 
 // Fills and copies are the C library's job: it already picks the widest stores this machine has.
+// A pixel whose four bytes are equal (black, white) is a memset; any other a wmemset, except in
+// the browser build, whose C library fills wide characters four bytes a store: the SSE2 loop
+// fills there, sixteen bytes a store.
 void libc_fill(const SurfaceView& dst, std::uint32_t value) {
   static_assert(sizeof(wchar_t) == 4, "wmemset fills 32-bit pixels");
   const bool aligned =
       (reinterpret_cast<std::uintptr_t>(dst.pixels) & 3) == 0 && (dst.stride & 3) == 0;
   if (dst.empty() || dst.format != PixelFormat::Xrgb32 || !aligned) return plain::fill(dst, value);
-  const auto w = static_cast<wchar_t>(value);
   const std::size_t row_pixels = static_cast<std::size_t>(dst.width);
-  if (dst.stride == static_cast<std::ptrdiff_t>(row_pixels * 4)) {
-    std::wmemset(reinterpret_cast<wchar_t*>(dst.pixels), w, row_pixels * dst.height);
+  auto each_run = [&](const auto& fill_pixels) {
+    if (dst.stride == static_cast<std::ptrdiff_t>(row_pixels * 4)) {
+      fill_pixels(dst.pixels, row_pixels * dst.height);
+    } else {
+      for (int y = 0; y < dst.height; ++y) fill_pixels(dst.row(y), row_pixels);
+    }
+  };
+  if ((value & 0xFFu) * 0x01010101u == value) {
+    each_run([&](std::uint8_t* p, std::size_t n) {
+      std::memset(p, static_cast<int>(value & 0xFF), n * 4);
+    });
     return;
   }
-  for (int y = 0; y < dst.height; ++y) {
-    std::wmemset(reinterpret_cast<wchar_t*>(dst.row(y)), w, row_pixels);
-  }
+#if defined(__wasm__)
+  each_run([&](std::uint8_t* p, std::size_t n) { fast::fill32(p, n, value); });
+#else
+  each_run([&](std::uint8_t* p, std::size_t n) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value), n);
+  });
+#endif
 }
 
 void libc_copy_opaque(const SurfaceView& dst, const SurfaceView& src, int x, int y) {
-  if (src.empty() || dst.empty() || overlap(dst, src)) return plain::copy_opaque(dst, src, x, y);
+  if (src.empty() || dst.empty() || views_may_overlap(dst, src))
+    return plain::copy_opaque(dst, src, x, y);
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
   if (r.empty() || dst.format != src.format) return;
   const int bpp = bytes_per_pixel(dst.format);
@@ -162,7 +176,7 @@ template <const fast::RowLoops* L>
 void simd_copy_keyed(const SurfaceView& dst, const SurfaceView& src, int x, int y,
                      std::uint32_t key) {
   const bool handled = dst.format == PixelFormat::Xrgb32 || dst.format == PixelFormat::Rgb565;
-  if (src.empty() || dst.empty() || !handled || overlap(dst, src)) {
+  if (src.empty() || dst.empty() || !handled || views_may_overlap(dst, src)) {
     return plain::copy_keyed(dst, src, x, y, key);
   }
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
@@ -186,7 +200,7 @@ void simd_blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int
   const bool computable =
       bs.even_mix || (&table == &blend_table() && wm[bs.k].exact && wm[256 - bs.k].exact);
   if (src.empty() || dst.empty() || src.format != dst.format || !handled || !computable ||
-      overlap(dst, src)) {
+      views_may_overlap(dst, src)) {
     return plain::blend_faded(dst, src, x, y, strength, table);
   }
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
@@ -229,12 +243,18 @@ void simd_tint(const SurfaceView& dst, int x, int y, int width, int height, int 
 }
 
 const KernelPaths kSse2 = {KernelLevel::Sse2,
+#if defined(__wasm_simd128__)
+                           "sse2 (wasm simd128)",
+#else
                            "sse2",
+#endif
                            libc_fill,
                            libc_copy_opaque,
                            simd_copy_keyed<&fast::kSse2Loops>,
                            simd_blend_faded<&fast::kSse2Loops>,
                            simd_tint<&fast::kSse2Loops>};
+#endif
+#if defined(SPIELKURS_HAVE_AVX2_LOOPS)
 const KernelPaths kAvx2 = {KernelLevel::Avx2,
                            "avx2",
                            libc_fill,
@@ -253,6 +273,9 @@ KernelLevel best_kernel_level() {
     return __builtin_cpu_supports("avx2") ? KernelLevel::Avx2 : KernelLevel::Sse2;
   }();
   return best;
+#elif defined(SPIELKURS_HAVE_SSE2_LOOPS)
+  // A WebAssembly module with SIMD instructions only loads where the engine runs them.
+  return KernelLevel::Sse2;
 #else
   return KernelLevel::Plain;
 #endif
@@ -261,8 +284,10 @@ KernelLevel best_kernel_level() {
 const KernelPaths& kernel_paths(KernelLevel level) {
   const KernelLevel best = best_kernel_level();
   if (level > best) level = best;
-#if defined(__x86_64__)
+#if defined(SPIELKURS_HAVE_AVX2_LOOPS)
   if (level == KernelLevel::Avx2) return kAvx2;
+#endif
+#if defined(SPIELKURS_HAVE_SSE2_LOOPS)
   if (level == KernelLevel::Sse2) return kSse2;
 #endif
   return kPlain;

@@ -31,6 +31,10 @@ const KernelPaths& kernel_paths(KernelLevel level);
 // ("off" or "plain", "sse2", "avx2"); read once, on the first kernel call.
 const KernelPaths& active_kernel_paths();
 
+// True when the byte ranges two non-empty views cover may share memory: the fast paths read the
+// target before writing it, which gives the plain path's result only when they do not.
+bool views_may_overlap(const SurfaceView& a, const SurfaceView& b);
+
 // The blend's table lookup done as arithmetic: T(v, w) == mulhi16(v * 256, m) >> shift.
 struct WeightMultiplier {
   std::uint16_t m = 0;

@@ -1,8 +1,8 @@
 // The AVX2 row loops, 8 or 16 pixels a step; only run where the processor reports AVX2.
-#if defined(__x86_64__)
-#include <immintrin.h>
-
 #include "pixels/kernels_fast.hpp"
+
+#if defined(SPIELKURS_HAVE_AVX2_LOOPS)
+#include <immintrin.h>
 
 // Only the functions below are built for AVX2: inline code from the headers above stays
 // baseline, so nothing of this file can leak into a path that older processors run.
@@ -327,4 +327,4 @@ const RowLoops kAvx2Loops = {keyed32, keyed16, blend32, even32, blend16, even16,
 #pragma GCC pop_options
 #endif
 
-#endif  // __x86_64__
+#endif  // SPIELKURS_HAVE_AVX2_LOOPS

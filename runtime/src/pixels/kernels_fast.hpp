@@ -5,6 +5,16 @@
 
 #include "pixels/dispatch.hpp"
 
+// Where the row loops exist: SSE2 on x86-64, where it is the baseline, and in WebAssembly built
+// with SIMD, where the compiler maps the same SSE2 intrinsics onto wasm's 128-bit vectors (so one
+// source serves both and the exactness tests hold for both); AVX2 on x86-64 alone.
+#if defined(__x86_64__) || (defined(__wasm_simd128__) && defined(__SSE2__))
+#define SPIELKURS_HAVE_SSE2_LOOPS 1
+#endif
+#if defined(__x86_64__)
+#define SPIELKURS_HAVE_AVX2_LOOPS 1
+#endif
+
 namespace sk::fast {
 
 // The clipped rectangle a kernel works on: target rows and, where it reads one, source rows.
@@ -30,7 +40,13 @@ struct RowLoops {
   int (*tint16)(const Rect& r, int red, int green, int blue);
 };
 
+#if defined(SPIELKURS_HAVE_SSE2_LOOPS)
 extern const RowLoops kSse2Loops;
+// Sets `count` 32-bit pixels from `d` on (4-byte aligned) to `value`.
+void fill32(std::uint8_t* d, std::size_t count, std::uint32_t value);
+#endif
+#if defined(SPIELKURS_HAVE_AVX2_LOOPS)
 extern const RowLoops kAvx2Loops;
+#endif
 
 }  // namespace sk::fast

@@ -1,8 +1,11 @@
-// The SSE2 row loops (the x86-64 baseline): keyed copy, faded blend and tint, 4 or 8 pixels a step.
-#if defined(__x86_64__)
+// The SSE2 row loops (the x86-64 baseline, and wasm SIMD in the browser): keyed copy, faded
+// blend and tint, 4 or 8 pixels a step.
+#include "pixels/kernels_fast.hpp"
+
+#if defined(SPIELKURS_HAVE_SSE2_LOOPS)
 #include <emmintrin.h>
 
-#include "pixels/kernels_fast.hpp"
+#include <cstring>
 
 namespace sk::fast {
 namespace {
@@ -42,7 +45,8 @@ int keyed16(std::uint8_t* d, const std::uint8_t* s, int n, std::uint16_t key) {
   return end;
 }
 
-int blend32(std::uint8_t* d, const std::uint8_t* s, int n, WeightMultiplier k, WeightMultiplier j) {
+int blend32_shifted(std::uint8_t* d, const std::uint8_t* s, int n, WeightMultiplier k,
+                    WeightMultiplier j) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i mk = _mm_set1_epi16(static_cast<short>(k.m));
   const __m128i mj = _mm_set1_epi16(static_cast<short>(j.m));
@@ -94,7 +98,8 @@ __m128i limit(__m128i sum) {
   return select(over, _mm_set1_epi16(Max), _mm_srli_epi16(sum, Shift));
 }
 
-int blend16(std::uint8_t* d, const std::uint8_t* s, int n, WeightMultiplier k, WeightMultiplier j) {
+int blend16_shifted(std::uint8_t* d, const std::uint8_t* s, int n, WeightMultiplier k,
+                    WeightMultiplier j) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i mk = _mm_set1_epi16(static_cast<short>(k.m));
   const __m128i mj = _mm_set1_epi16(static_cast<short>(j.m));
@@ -111,6 +116,104 @@ int blend16(std::uint8_t* d, const std::uint8_t* s, int n, WeightMultiplier k, W
     store(d + 2 * i, select(_mm_cmpeq_epi16(sv, zero), bv, out));
   }
   return end;
+}
+
+// The blend by the weights' direct forms, on v itself: no shift by a count held in a register,
+// which in WebAssembly is a test and a select around every shift and made this loop slower than
+// the plain one there; on x86 it saves the shifts too. Every weight has a direct form (checked
+// when the multipliers are found); the shifted loops above stand in if one ever lacks it.
+using Direct = WeightMultiplier::Direct;
+template <Direct Form>
+__m128i direct(__m128i v, __m128i m) {
+  if constexpr (Form == Direct::Multiply) {
+    return _mm_mulhi_epu16(v, m);
+  } else if constexpr (Form == Direct::Same) {
+    return v;
+  } else {
+    return _mm_sub_epi16(v, _mm_cmpeq_epi16(v, _mm_set1_epi16(255)));
+  }
+}
+
+template <Direct K, Direct J>
+int blend32_direct(const Rect& r, __m128i mk, __m128i mj) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  const int end = r.width - r.width % 4;
+  for (int y = 0; y < r.height; ++y) {
+    std::uint8_t* d = r.d + y * r.d_stride;
+    const std::uint8_t* s = r.s + y * r.s_stride;
+    for (int i = 0; i < end; i += 4) {
+      const __m128i sv = load(s + 4 * i);
+      const __m128i bv = load(d + 4 * i);
+      // Unpacking over zero bytes puts each channel value v into a 16-bit lane.
+      const __m128i lo = _mm_add_epi16(direct<K>(_mm_unpacklo_epi8(sv, zero), mk),
+                                       direct<J>(_mm_unpacklo_epi8(bv, zero), mj));
+      const __m128i hi = _mm_add_epi16(direct<K>(_mm_unpackhi_epi8(sv, zero), mk),
+                                       direct<J>(_mm_unpackhi_epi8(bv, zero), mj));
+      const __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
+      store(d + 4 * i, select(_mm_cmpeq_epi32(sv, zero), bv, out));
+    }
+  }
+  return end;
+}
+
+template <Direct K, Direct J>
+int blend16_direct(const Rect& r, __m128i mk, __m128i mj) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i five = _mm_set1_epi16(0x7C), six = _mm_set1_epi16(0x7E);
+  // 5-6-5 fields as the blend's channel values: red and blue 4 * field, green 2 * field.
+  auto red = [&](__m128i p) { return _mm_and_si128(_mm_srli_epi16(p, 9), five); };
+  auto green = [&](__m128i p) { return _mm_and_si128(_mm_srli_epi16(p, 4), six); };
+  auto blue = [&](__m128i p) { return _mm_and_si128(_mm_slli_epi16(p, 2), five); };
+  const int end = r.width - r.width % 8;
+  for (int y = 0; y < r.height; ++y) {
+    std::uint8_t* d = r.d + y * r.d_stride;
+    const std::uint8_t* s = r.s + y * r.s_stride;
+    for (int i = 0; i < end; i += 8) {
+      const __m128i sv = load(s + 2 * i);
+      const __m128i bv = load(d + 2 * i);
+      const __m128i rs =
+          limit<2, 31>(_mm_add_epi16(direct<K>(red(sv), mk), direct<J>(red(bv), mj)));
+      const __m128i gs =
+          limit<1, 63>(_mm_add_epi16(direct<K>(green(sv), mk), direct<J>(green(bv), mj)));
+      const __m128i bs =
+          limit<2, 31>(_mm_add_epi16(direct<K>(blue(sv), mk), direct<J>(blue(bv), mj)));
+      const __m128i out =
+          _mm_or_si128(_mm_or_si128(_mm_slli_epi16(rs, 11), _mm_slli_epi16(gs, 5)), bs);
+      store(d + 2 * i, select(_mm_cmpeq_epi16(sv, zero), bv, out));
+    }
+  }
+  return end;
+}
+
+// Runs loop.operator()<K, J>() for the two weights' direct forms, chosen once per call.
+template <Direct K, typename Loop>
+int with_second(Direct j, const Loop& loop) {
+  switch (j) {
+    case Direct::Multiply:
+      return loop.template operator()<K, Direct::Multiply>();
+    case Direct::Same:
+      return loop.template operator()<K, Direct::Same>();
+    case Direct::SameAndTop:
+      return loop.template operator()<K, Direct::SameAndTop>();
+    case Direct::None:
+      break;
+  }
+  return -1;
+}
+template <typename Loop>
+int with_forms(Direct k, Direct j, const Loop& loop) {
+  switch (k) {
+    case Direct::Multiply:
+      return with_second<Direct::Multiply>(j, loop);
+    case Direct::Same:
+      return with_second<Direct::Same>(j, loop);
+    case Direct::SameAndTop:
+      return with_second<Direct::SameAndTop>(j, loop);
+    case Direct::None:
+      break;
+  }
+  return -1;
 }
 
 int even16(std::uint8_t* d, const std::uint8_t* s, int n) {
@@ -181,17 +284,44 @@ int target_rows(const Rect& r, Args... args) {
   return done;
 }
 
+int blend32(const Rect& r, WeightMultiplier k, WeightMultiplier j) {
+  if (k.direct == Direct::None || j.direct == Direct::None) {
+    return rows<blend32_shifted, WeightMultiplier, WeightMultiplier>(r, k, j);
+  }
+  const __m128i mk = _mm_set1_epi16(static_cast<short>(k.direct_m));
+  const __m128i mj = _mm_set1_epi16(static_cast<short>(j.direct_m));
+  return with_forms(k.direct, j.direct,
+                    [&]<Direct K, Direct J>() { return blend32_direct<K, J>(r, mk, mj); });
+}
+
+int blend16(const Rect& r, WeightMultiplier k, WeightMultiplier j) {
+  if (k.direct == Direct::None || j.direct == Direct::None) {
+    return rows<blend16_shifted, WeightMultiplier, WeightMultiplier>(r, k, j);
+  }
+  const __m128i mk = _mm_set1_epi16(static_cast<short>(k.direct_m));
+  const __m128i mj = _mm_set1_epi16(static_cast<short>(j.direct_m));
+  return with_forms(k.direct, j.direct,
+                    [&]<Direct K, Direct J>() { return blend16_direct<K, J>(r, mk, mj); });
+}
+
 }  // namespace
+
+void fill32(std::uint8_t* d, std::size_t count, std::uint32_t value) {
+  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) store(d + 4 * i, v);
+  for (; i < count; ++i) std::memcpy(d + 4 * i, &value, 4);
+}
 
 const RowLoops kSse2Loops = {rows<keyed32, std::uint32_t>,
                              rows<keyed16, std::uint16_t>,
-                             rows<blend32, WeightMultiplier, WeightMultiplier>,
+                             blend32,
                              rows<even32>,
-                             rows<blend16, WeightMultiplier, WeightMultiplier>,
+                             blend16,
                              rows<even16>,
                              target_rows<tint32, int, int, int>,
                              target_rows<tint16, int, int, int>};
 
 }  // namespace sk::fast
 
-#endif  // __x86_64__
+#endif  // SPIELKURS_HAVE_SSE2_LOOPS

@@ -25,3 +25,7 @@ target_link_options(spielkurs_runtime INTERFACE
 set_property(TARGET spielkurs_runtime APPEND PROPERTY INTERFACE_LINK_DEPENDS ${SPIELKURS_WEB_LIBRARY} ${SPIELKURS_WEB_PRESENT})
 # The windows' picture conversion is a plain loop that wasm SIMD runs four pixels a time.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/web_platform.cpp PROPERTIES COMPILE_OPTIONS -msimd128)
+# The kernels' vector paths in the browser: the SSE2 row loops compile to WebAssembly SIMD (the
+# compiler maps the SSE2 intrinsics onto wasm's 128-bit vectors) and the dispatcher offers them as
+# it does on x86. Every browser the page supports runs wasm SIMD; node runs the exactness tests.
+target_compile_options(spielkurs_pixels PRIVATE -msimd128 -msse2 -mbulk-memory)
