@@ -7,6 +7,7 @@
 
 #include "debug.hpp"
 #include "pixels/kernels.hpp"
+#include "pixels/key_spans.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/display.hpp"
 
@@ -36,7 +37,7 @@ void draw(int number, int x, int y, bool keyed, const std::source_location& loc)
   }
   const SurfaceView dst = display::drawing_surface();
   if (keyed) {
-    copy_keyed(dst, s.pixels.view(), x, y, s.key);
+    copy_keyed_spans(dst, s.pixels.view(), s.spans, x, y);
   } else {
     copy_opaque(dst, s.pixels.view(), x, y);
   }

@@ -62,7 +62,8 @@ bool load(int number, const std::string& path, int mode, PixelFormat format, boo
   };
   BmpResult decoded = load_bmp_file(path, format);
   if (!decoded.image) return refuse(std::move(decoded.error));
-  t[number] = Sprite{std::move(*decoded.image), mode, path, 0, false};
+  t[number] = Sprite{std::move(*decoded.image), mode, path, 0, false, {}};
+  t[number]->spans = build_key_spans(t[number]->pixels.view(), t[number]->key);
   vacancies().erase(number);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels/key_spans.hpp"
 #include "pixels/surface.hpp"
 
 namespace sk::sprites {
@@ -18,6 +19,7 @@ struct Sprite {
   std::string path;       // kept for reloading
   std::uint32_t key = 0;  // the colour DrawSpriteKeyed leaves out: black
   bool lost = false;      // its pixels went with the display's surfaces
+  KeySpans spans;         // the runs DrawSpriteKeyed copies, found once: the pixels never change
 };
 
 // Why a slot holds no image, for the debug check that meets it.
