@@ -23,9 +23,18 @@ std::uint32_t u32(std::span<const std::uint8_t> f, std::size_t at) {
 constexpr std::size_t kFileHeader = 14;
 constexpr std::size_t kInfoHeaderMin = 40;  // the fields we read end at byte 34
 
+// A 24-bit file goes on every display of 16 bits and more, and a file of the display's own depth
+// on any.
+bool depth_fits(int bits, PixelFormat display) {
+  const int d = bits_per_pixel(display);
+  return bits == d || (bits == 24 && d >= 16);
+}
+
 std::string describe_depth(int bits, PixelFormat display) {
   const int d = bits_per_pixel(display);
-  std::string accepted = d == 24 ? "24-bit" : "24-bit or " + std::to_string(d) + "-bit";
+  std::string accepted = d == 24  ? "24-bit"
+                         : d < 16 ? std::to_string(d) + "-bit"
+                                  : "24-bit or " + std::to_string(d) + "-bit";
   return std::to_string(bits) + " bits per pixel: this display takes " + accepted + " files";
 }
 
@@ -37,6 +46,9 @@ std::uint32_t convert_24(const std::uint8_t* p, PixelFormat display) {
     case PixelFormat::Bgr24:
     case PixelFormat::Xrgb32:
       return b | (g << 8) | (r << 16);
+    case PixelFormat::Indexed8:
+    case PixelFormat::Indexed4:
+      break;  // 24-bit files are refused on these displays
   }
   return 0;
 }
@@ -80,8 +92,7 @@ std::string judge_header(std::span<const std::uint8_t> head, std::int64_t file_s
            "): only uncompressed files are read";
   }
   const int bits = h.bits_per_pixel;
-  const int display_bits = bits_per_pixel(display);
-  if (!(bits == 24 || bits == display_bits)) return describe_depth(bits, display);
+  if (!depth_fits(bits, display)) return describe_depth(bits, display);
   if (h.width <= 0) return h.width == 0 ? "width 0" : "negative width " + std::to_string(h.width);
   if (h.height == 0) return "height 0";
   const std::int64_t width = h.width;
@@ -130,6 +141,12 @@ void convert_row(const std::uint8_t* src, const Layout& l, const SurfaceView& v,
     }
   } else if (l.bits == 32) {  // blue, green, red, and a fourth byte we drop
     for (int x = 0; x < width; ++x) put_pixel(v, x, y, convert_24(src + 4 * x, display));
+  } else if (l.bits ==
+             8) {  // an index a byte, copied as it is; the file's colour table is not read
+    std::memcpy(dst, src, static_cast<std::size_t>(width));
+  } else if (l.bits == 4) {  // two indices a byte, the left pixel in the high four bits
+    for (int x = 0; x < width; ++x)
+      dst[x] = static_cast<std::uint8_t>((src[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F);
   } else if (l.bits == 16) {  // uncompressed 16-bit files are 5-5-5; widen green to six bits
     for (int x = 0; x < width; ++x) {
       const unsigned p = static_cast<unsigned>(src[2 * x] | (src[2 * x + 1] << 8));

@@ -47,6 +47,18 @@ void row_to_rgb(const SurfaceView& image, int y, std::uint8_t* out) {
       }
       break;
     }
+    case PixelFormat::Indexed8:
+    case PixelFormat::Indexed4: {
+      const Rgb* colours = palette(image.format);
+      const std::uint32_t mask = pixel_mask(image.format);
+      for (int x = 0; x < w; ++x, ++p, out += 3) {
+        const Rgb c = colours[*p & mask];
+        out[0] = c.r;
+        out[1] = c.g;
+        out[2] = c.b;
+      }
+      break;
+    }
     case PixelFormat::Bgr24:
       for (int x = 0; x < w; ++x, p += 3, out += 3) {
         out[0] = p[2];

@@ -60,8 +60,7 @@ int OpenDisplay(int width, int height, int depth, const char* title) {
 void ClearDisplay(int red, int green, int blue, std::source_location loc) {
   debug::check_display_open("ClearDisplay", loc);
   const display::State& s = display::state();
-  const std::uint32_t mask = s.format == PixelFormat::Rgb565 ? 0xFFFF : 0xFFFFFF;
-  fill(display::drawing_surface(), pack_colour(s.format, red, green, blue) & mask);
+  fill(display::drawing_surface(), pack_colour(s.format, red, green, blue) & pixel_mask(s.format));
 }
 
 void PresentFrame(std::source_location loc) {

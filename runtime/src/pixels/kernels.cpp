@@ -48,8 +48,7 @@ void plain::copy_opaque(const SurfaceView& dst, const SurfaceView& src, int x, i
 namespace {
 
 template <typename Pixel>
-void copy_keyed_rows(const SurfaceView& dst, const SurfaceView& src, const ClipRect& r,
-                     Pixel key) {
+void copy_keyed_rows(const SurfaceView& dst, const SurfaceView& src, const ClipRect& r, Pixel key) {
   for (int row = 0; row < r.height; ++row) {
     std::uint8_t* d = dst.row(r.dst_y + row) + r.dst_x * sizeof(Pixel);
     const std::uint8_t* s = src.row(r.src_y + row) + r.src_x * sizeof(Pixel);
@@ -80,6 +79,10 @@ void plain::copy_keyed(const SurfaceView& dst, const SurfaceView& src, int x, in
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
   if (r.empty() || dst.format != src.format) return;
   switch (dst.format) {
+    case PixelFormat::Indexed8:
+    case PixelFormat::Indexed4:
+      copy_keyed_rows<std::uint8_t>(dst, src, r, static_cast<std::uint8_t>(key));
+      break;
     case PixelFormat::Rgb565:
       copy_keyed_rows<std::uint16_t>(dst, src, r, static_cast<std::uint16_t>(key));
       break;
@@ -196,8 +199,8 @@ void even16(const SurfaceView& dst, const SurfaceView& src, const ClipRect& r) {
 
 }  // namespace
 
-void plain::blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int y,
-                        int strength, const BlendTable& table) {
+void plain::blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, int y, int strength,
+                        const BlendTable& table) {
   if (src.empty() || dst.empty() || src.format != dst.format) return;
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
   if (r.empty()) return;
@@ -211,12 +214,14 @@ void plain::blend_faded(const SurfaceView& dst, const SurfaceView& src, int x, i
 
 namespace {
 
-int saturate(int t, int max) { return t > max ? max : t < 0 ? 0 : t; }
+int saturate(int t, int max) {
+  return t > max ? max : t < 0 ? 0 : t;
+}
 
 }  // namespace
 
-void plain::tint(const SurfaceView& dst, int x, int y, int width, int height, int red,
-                 int green, int blue) {
+void plain::tint(const SurfaceView& dst, int x, int y, int width, int height, int red, int green,
+                 int blue) {
   if (dst.empty()) return;
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, width, height);
   if (r.empty()) return;

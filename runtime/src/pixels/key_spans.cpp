@@ -15,7 +15,9 @@ namespace {
 template <int Bpp>
 std::uint32_t pixel_at(const std::uint8_t* row, int i) {
   const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(i) * Bpp;
-  if constexpr (Bpp == 2) {
+  if constexpr (Bpp == 1) {
+    return p[0];
+  } else if constexpr (Bpp == 2) {
     std::uint16_t v;
     std::memcpy(&v, p, 2);
     return v;
@@ -46,6 +48,9 @@ void each_run(const SurfaceView& src, std::uint32_t key, const Out& out) {
 template <typename Out>
 void each_run_of(const SurfaceView& src, std::uint32_t key, const Out& out) {
   switch (src.format) {
+    case PixelFormat::Indexed8:
+    case PixelFormat::Indexed4:
+      return each_run<1>(src, key & 0xFF, out);
     case PixelFormat::Rgb565:
       return each_run<2>(src, key & 0xFFFF, out);
     case PixelFormat::Bgr24:
@@ -183,6 +188,9 @@ void copy_keyed_spans(const SurfaceView& dst, const SurfaceView& src, const KeyS
   const ClipRect r = clip_to_target(dst.width, dst.height, x, y, src.width, src.height);
   if (r.empty()) return;
   switch (src.format) {
+    case PixelFormat::Indexed8:
+    case PixelFormat::Indexed4:
+      return copy_runs<1>(dst, src, spans, r);
     case PixelFormat::Rgb565:
       return copy_runs<2>(dst, src, spans, r);
     case PixelFormat::Bgr24:

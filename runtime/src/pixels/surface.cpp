@@ -8,6 +8,9 @@ namespace sk {
 std::uint32_t get_pixel(const SurfaceView& s, int x, int y) {
   const std::uint8_t* p = s.row(y) + x * bytes_per_pixel(s.format);
   switch (s.format) {
+    case PixelFormat::Indexed8:
+    case PixelFormat::Indexed4:
+      return p[0];
     case PixelFormat::Rgb565: {
       std::uint16_t v;
       std::memcpy(&v, p, 2);
@@ -27,6 +30,10 @@ std::uint32_t get_pixel(const SurfaceView& s, int x, int y) {
 void put_pixel(const SurfaceView& s, int x, int y, std::uint32_t value) {
   std::uint8_t* p = s.row(y) + x * bytes_per_pixel(s.format);
   switch (s.format) {
+    case PixelFormat::Indexed8:
+    case PixelFormat::Indexed4:
+      p[0] = static_cast<std::uint8_t>(value & pixel_mask(s.format));
+      break;
     case PixelFormat::Rgb565: {
       const auto v = static_cast<std::uint16_t>(value);
       std::memcpy(p, &v, 2);
@@ -47,10 +54,54 @@ std::uint32_t pack_colour(PixelFormat f, int red, int green, int blue) {
   // Components outside 0-255 wrap as the programs' own 32-bit arithmetic does, never overflow.
   const auto u = [](int v) { return static_cast<std::uint32_t>(v); };
   if (f == PixelFormat::Rgb565) return u(red / 8) * 2048 + u(green / 4) * 32 + u(blue / 8);
-  return u(red) * 65536 + u(green) * 256 + u(blue);
+  return (u(red) * 65536 + u(green) * 256 + u(blue)) & (indexed(f) ? pixel_mask(f) : ~0u);
+}
+
+namespace {
+
+constexpr Rgb kSixteen[16] = {
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+};
+
+struct Palette256 {
+  Rgb colours[256];
+  Palette256() {
+    // The twenty fixed colours: the first eight of the sixteen and two of the display's own at
+    // the bottom, two more and the last eight at the top.
+    constexpr Rgb kLow[10] = {kSixteen[0],     kSixteen[1],    kSixteen[2], kSixteen[3],
+                              kSixteen[4],     kSixteen[5],    kSixteen[6], kSixteen[7],
+                              {192, 220, 192}, {166, 202, 240}};
+    constexpr Rgb kHigh[10] = {{255, 251, 240}, {160, 160, 164}, kSixteen[8],  kSixteen[9],
+                               kSixteen[10],    kSixteen[11],    kSixteen[12], kSixteen[13],
+                               kSixteen[14],    kSixteen[15]};
+    for (int i = 0; i < 10; ++i) {
+      colours[i] = kLow[i];
+      colours[246 + i] = kHigh[i];
+    }
+    for (int i = 0; i < 216; ++i) {
+      const auto level = [](int l) { return static_cast<std::uint8_t>(l * 51); };
+      colours[10 + i] = {level(i / 36), level(i / 6 % 6), level(i % 6)};
+    }
+    for (int i = 0; i < 20; ++i) {
+      const auto g = static_cast<std::uint8_t>(((i + 1) * 255 + 10) / 21);
+      colours[226 + i] = {g, g, g};
+    }
+  }
+};
+
+}  // namespace
+
+const Rgb* palette(PixelFormat f) {
+  static const Palette256 p256;
+  if (f == PixelFormat::Indexed4) return kSixteen;
+  if (f == PixelFormat::Indexed8) return p256.colours;
+  return nullptr;
 }
 
 Rgb unpack_colour(PixelFormat f, std::uint32_t v) {
+  if (indexed(f)) return palette(f)[v & pixel_mask(f)];
   if (f == PixelFormat::Rgb565) {
     const unsigned r5 = (v >> 11) & 31, g6 = (v >> 5) & 63, b5 = v & 31;
     return {static_cast<std::uint8_t>((r5 << 3) | (r5 >> 2)),

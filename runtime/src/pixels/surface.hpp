@@ -9,15 +9,30 @@ namespace sk {
 
 // The pixel layouts of the display and of every sprite converted to it.
 enum class PixelFormat : std::uint8_t {
-  Rgb565,  // 16 bits: blue 0-4, green 5-10, red 11-15
-  Bgr24,   // 24 bits: blue, green, red bytes
-  Xrgb32,  // 32 bits: blue 0-7, green 8-15, red 16-23, top byte zero
+  Rgb565,    // 16 bits: blue 0-4, green 5-10, red 11-15
+  Bgr24,     // 24 bits: blue, green, red bytes
+  Xrgb32,    // 32 bits: blue 0-7, green 8-15, red 16-23, top byte zero
+  Indexed8,  // 8 bits: a byte a pixel, an index into the fixed 256-colour palette
+  Indexed4,  // 4 bits: a byte a pixel holding 0 to 15, an index into the fixed 16-colour palette
 };
 
-constexpr int bytes_per_pixel(PixelFormat f) {
-  return f == PixelFormat::Rgb565 ? 2 : f == PixelFormat::Bgr24 ? 3 : 4;
+constexpr bool indexed(PixelFormat f) {
+  return f == PixelFormat::Indexed8 || f == PixelFormat::Indexed4;
 }
-constexpr int bits_per_pixel(PixelFormat f) { return bytes_per_pixel(f) * 8; }
+constexpr int bytes_per_pixel(PixelFormat f) {
+  return indexed(f) ? 1 : f == PixelFormat::Rgb565 ? 2 : f == PixelFormat::Bgr24 ? 3 : 4;
+}
+// The display depth of a layout: what the display was opened with, and what a file must have.
+constexpr int bits_per_pixel(PixelFormat f) {
+  return f == PixelFormat::Indexed4 ? 4 : bytes_per_pixel(f) * 8;
+}
+// The bits of a pixel value the layout keeps.
+constexpr std::uint32_t pixel_mask(PixelFormat f) {
+  return f == PixelFormat::Indexed4   ? 0x0F
+         : f == PixelFormat::Indexed8 ? 0xFF
+         : f == PixelFormat::Rgb565   ? 0xFFFF
+                                      : 0xFFFFFF;
+}
 
 // A non-owning view of pixels; rows are `stride` bytes apart, top row first.
 struct SurfaceView {
@@ -70,7 +85,8 @@ class Surface {
 std::uint32_t get_pixel(const SurfaceView& s, int x, int y);
 void put_pixel(const SurfaceView& s, int x, int y, std::uint32_t value);
 
-// The display's packing of a colour: 5-6-5 at 16 bits, red*65536 + green*256 + blue otherwise.
+// The display's packing of a colour: 5-6-5 at 16 bits, red*65536 + green*256 + blue otherwise,
+// kept to the bits the layout has (an 8-bit display keeps the low byte, blue).
 std::uint32_t pack_colour(PixelFormat f, int red, int green, int blue);
 
 // Red, green and blue (0-255 each, 5/6-bit fields widened) of a pixel value.
@@ -79,6 +95,11 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 Rgb unpack_colour(PixelFormat f, std::uint32_t value);
+
+// The fixed palettes the indexed layouts show their pixels through: at 8 bits the 256 colours of
+// such a display (the twenty fixed colours at 0 to 9 and 246 to 255, a cube of six levels of red,
+// green and blue at 10 to 225, twenty greys at 226 to 245), at 4 bits the 16 standard colours.
+const Rgb* palette(PixelFormat f);
 
 // Converts any surface to 32-bit XRGB for showing or saving; returns `src` itself when it is one.
 SurfaceView to_xrgb32(const SurfaceView& src, Surface& scratch);

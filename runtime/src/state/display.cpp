@@ -20,8 +20,12 @@ std::optional<PixelFormat> format_for_depth(int depth) {
       return PixelFormat::Bgr24;
     case 32:
       return PixelFormat::Xrgb32;
+    case 8:
+      return PixelFormat::Indexed8;
+    case 4:
+      return PixelFormat::Indexed4;
     default:
-      return std::nullopt;  // 4 and 8 bits (palettes) are not offered
+      return std::nullopt;
   }
 }
 
