@@ -6,7 +6,7 @@ import { extname, join, normalize, resolve, sep } from 'node:path';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.json': 'application/json',
-  '.png': 'image/png', '.cpp': 'text/plain; charset=utf-8',
+  '.png': 'image/png', '.webp': 'image/webp', '.cpp': 'text/plain; charset=utf-8',
 };
 
 // The page needs none of these; they make the page cross-origin isolated, which gives its clock
