@@ -1,29 +1,17 @@
 // Runs web_pass_bench in headless Chromium, the engine the course page runs in, and prints its table.
 //   node bench/web/in_chromium.mjs [path/to/web_pass_bench_page.js]     (after ./kurs web --test)
-import { accessSync, constants } from 'node:fs';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { delimiter, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 // playwright-core as the browser tests install it (./kurs web --test); never a downloaded browser.
 const require = createRequire(join(here, '../../tests/web/package.json'));
 const { chromium } = require('playwright-core');
-
-function findChromium() {
-  if (process.env.SPIELKURS_CHROMIUM) return process.env.SPIELKURS_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {}
-    }
-  }
-  throw new Error('no chromium on the path (apt-get install chromium)');
-}
+// The Chromium on the path or in SPIELKURS_CHROMIUM, found as the browser tests find it.
+const { findChromium } = await import('../../tests/web/browser.mjs');
 
 const script = resolve(process.argv[2] || join(here, '../../build/web/bin/web_pass_bench_page.js'));
 const folder = await mkdtemp(join(tmpdir(), 'spielkurs-pass-'));

@@ -13,7 +13,7 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 export const site = process.env.SPIELKURS_SITE || join(here, '../../build/web/site');
 
 // The Chromium on the path (or the one a setting names); never one downloaded for the tests.
-function findChromium() {
+export function findChromium() {
   if (process.env.SPIELKURS_CHROMIUM) return process.env.SPIELKURS_CHROMIUM;
   for (const dir of (process.env.PATH || '').split(delimiter)) {
     for (const name of ['chromium', 'chromium-browser']) {
