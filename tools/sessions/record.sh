@@ -25,12 +25,10 @@ start() {
   local lesson="$1" title="$2"
   (cd "$WORK" && SPIELKURS_RECORD="$OUT/$lesson.session" exec "$BIN/$lesson") &
   LESSON_PID=$!
-  for _ in $(seq 50); do
-    xwininfo -root -tree | grep -qF "\"$title\": (" && break
-    sleep 0.1
-  done
+  timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null
   sleep 0.5
 }
+# Holds keys down for a while: a press shorter than a pass is never seen.
 hold() {
   local seconds="$1"
   shift
@@ -46,17 +44,17 @@ hold 0.6 Right
 hold 1.0 Up
 hold 0.8 Left Down
 sleep 0.3
-xdotool key Escape
+hold 0.3 Escape
 wait "$LESSON_PID"
 
 start sprite_anim Vollbild
 sleep 1.5
-xdotool key Escape
+hold 0.3 Escape
 wait "$LESSON_PID"
 
 start sprite_effects Vollbild
 sleep 5
-xdotool key Escape
+hold 0.3 Escape
 wait "$LESSON_PID"
 
 start window_shapes "PRIMITIVE OBJEKTE"
