@@ -76,7 +76,7 @@ TEST(Settings, ABadSettingEndsTheRunWithStatusTwoAndOneLine) {
        "spielkurs: SPIELKURS_CAPTURE: cannot create /dev/null/frames"},
       {"a recording that cannot be written",
        {{"SPIELKURS_RECORD", base + "/folder"}},
-       "spielkurs: SPIELKURS_RECORD: cannot write " + std::string(base) + "/folder"},
+       "spielkurs: SPIELKURS_RECORD: " + std::string(base) + "/folder is a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

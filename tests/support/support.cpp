@@ -85,7 +85,8 @@ RunResult run_program(const std::string& name, const std::filesystem::path& work
   RunResult result;
   const auto script_path = workdir / "input.txt";
   const auto err_path = workdir / "stderr.txt";
-  { std::ofstream(script_path) << script; }
+  // An empty input file is refused: no script is no SPIELKURS_INPUT.
+  if (!script.empty()) std::ofstream(script_path) << script;
   // The environment: ours without any SPIELKURS_ setting, then the headless platform and ours.
   // SPIELKURS_SIMD passes through, so the whole run can be repeated on the plain kernels.
   std::vector<std::string> env;
@@ -95,8 +96,8 @@ RunResult run_program(const std::string& name, const std::filesystem::path& work
       env.emplace_back(*e);
     }
   }
-  std::map<std::string, std::string> all = {{"SPIELKURS_PLATFORM", "headless"},
-                                            {"SPIELKURS_INPUT", script_path.string()}};
+  std::map<std::string, std::string> all = {{"SPIELKURS_PLATFORM", "headless"}};
+  if (!script.empty()) all["SPIELKURS_INPUT"] = script_path.string();
   for (const auto& [k, v] : settings) all[k] = v;
   for (const auto& [k, v] : all) env.push_back(k + "=" + v);
   std::vector<char*> envp;

@@ -2,6 +2,7 @@
 #include "platform/replay/player.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,7 @@ std::string read_script(const std::string& path) {
     settings::refuse("SPIELKURS_INPUT: cannot read " + path + ": " + std::strerror(errno));
   }
   if (!S_ISREG(st.st_mode)) settings::refuse("SPIELKURS_INPUT: " + path + " is not a regular file");
+  if (st.st_size == 0) settings::refuse("SPIELKURS_INPUT: " + path + " is empty: no script to play");
   if (static_cast<std::uintmax_t>(st.st_size) > Input::kLargestScript) {
     settings::refuse("SPIELKURS_INPUT: " + path + " is larger than " +
                      std::to_string(Input::kLargestScript >> 20) + " MiB");
@@ -34,6 +36,7 @@ std::string read_script(const std::string& path) {
   std::string text(static_cast<std::size_t>(st.st_size), '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.empty()) settings::refuse("SPIELKURS_INPUT: " + path + " is empty: no script to play");
   return text;
 }
 
@@ -67,14 +70,59 @@ Input Input::from_environment() {
 Player::Player(const Input& input)
     : snapshot_limit_(input.snapshot_limit),
       script_(parse_script(input.script, input.script_name, input.program)) {
-  // A recorded session is played to its end, however long it went: its own Escape (or quit)
-  // ends it, and the limit only ends what comes after.
-  if (script_.version > 0 && !script_.keys.empty()) {
-    snapshot_limit_ = std::max(snapshot_limit_, script_.keys.rbegin()->first);
+  start(input.script_name);
+}
+
+Player::Player(Script script, int snapshot_limit, const std::string& script_name)
+    : snapshot_limit_(snapshot_limit), script_(std::move(script)) {
+  start(script_name);
+}
+
+void Player::start(const std::string& script_name) {
+  script_name_ = script_name;
+  if (script_.version > 0) {
+    // A recorded session is played to its end, however long it went (its own Escape or quit
+    // ends it), and not one snapshot further than that or the limit.
+    snapshot_limit_ = std::max(snapshot_limit_, script_.recorded_snapshots);
+    progress_ = script_.recorded_snapshots > kLongReplay && isatty(STDERR_FILENO) == 1;
+  } else if (!script_.keys.empty() && script_.keys.rbegin()->first > snapshot_limit_) {
+    // Written by hand: the limit holds, and the script's lines past it are not played.
+    const auto past = script_.keys.upper_bound(snapshot_limit_);
+    std::fprintf(stderr,
+                 "spielkurs: %s:%d: snapshot %d lies past the snapshot limit: the script is played "
+                 "to snapshot %d (SPIELKURS_SNAPSHOT_LIMIT)\n",
+                 script_name_.c_str(), past->second.line, past->first, snapshot_limit_);
+    std::fflush(stderr);
   }
-  // Lines of "snapshot 0" happen before the first snapshot: at the first poll of any kind.
+  // A quit of "snapshot 0" happens before the first snapshot: at the first poll of any kind.
   const auto [first, last] = script_.keys.equal_range(0);
-  for (auto it = first; it != last; ++it) act(it->second, pending_);
+  for (auto it = first; it != last; ++it) {
+    if (it->second.kind == KeyLine::Quit) act(it->second, pending_);
+  }
+}
+
+Player::~Player() {
+  if (progress_ && snapshots_ > 0) std::fputc('\n', stderr);
+}
+
+void Player::display_opened() {
+  foreground_ = true;
+  if (display_seen_) return;
+  display_seen_ = true;
+  // Focus changes of "snapshot 0" came after the display opened, before the first snapshot.
+  const auto [first, last] = script_.keys.equal_range(0);
+  for (auto it = first; it != last; ++it) {
+    if (it->second.kind != KeyLine::Quit) act(it->second, pending_);
+  }
+}
+
+void Player::show_progress(int n) {
+  if (!progress_ || (n % kProgressEvery != 0 && n != script_.recorded_snapshots)) return;
+  if (n > script_.recorded_snapshots) return;
+  std::fprintf(stderr, "\rspielkurs: replaying %s: snapshot %d of %d (%d%%)", script_name_.c_str(),
+               n, script_.recorded_snapshots,
+               static_cast<int>(100LL * n / script_.recorded_snapshots));
+  std::fflush(stderr);
 }
 
 void Player::focus(bool gained, std::vector<Event>& out) {
@@ -114,8 +162,11 @@ void Player::poll(std::vector<Event>& out, Poll why) {
     out.push_back(
         display_event(held_[k.code] ? EventKind::KeyDown : EventKind::KeyUp, Key::code(k.code)));
   }
+  show_progress(n);
   if (n > snapshot_limit_) {
-    // The run must end: Escape goes down, and nothing keeps the snapshot from seeing it.
+    // The run must end: Escape goes down, and nothing keeps the snapshot from seeing it, not
+    // even a display the program closed: the keyboard is told it is in front again.
+    foreground_ = false;
     focus(true, out);
     held_[kEscape] = true;
     out.push_back(display_event(EventKind::KeyDown, Key::code(kEscape)));

@@ -23,13 +23,14 @@ namespace sk::platform::replay {
 struct Input {
   std::string script;                 // the text of SPIELKURS_INPUT's file
   std::string script_name = "input";  // for error messages
-  int snapshot_limit = 10000;  // then Escape goes down; a recorded session is played to its end
-  std::string program;         // a recorded session must be of this lesson; empty: of any
+  // Then Escape goes down. A recorded session is played past it as far as its recording went.
+  int snapshot_limit = 10000;
+  std::string program;  // a recorded session must be of this lesson; empty: of any
 
   // The largest input script read, so that a wrong file cannot take the memory.
   static constexpr std::uintmax_t kLargestScript = 32u << 20;
   // Reads SPIELKURS_INPUT, SPIELKURS_SNAPSHOT_LIMIT and the lesson's name; ends the program with
-  // a clear message when one is malformed.
+  // a clear message when one is malformed (an empty file among them: no script, no session).
   static Input from_environment();
 };
 
@@ -37,6 +38,11 @@ class Player {
  public:
   // Reads the whole script first: a malformed one ends the program before its first step.
   explicit Player(const Input& input);
+  // Plays a script already read.
+  Player(Script script, int snapshot_limit, const std::string& script_name = "input");
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
 
   // The screen a maximised window fills.
   static constexpr int kScreenWidth = 1024;
@@ -45,12 +51,20 @@ class Player {
   // ended from outside: a run always ends.
   static constexpr int kCloseRequestsAtEnd = 1000;
 
-  // The display: shown in front when opened; in front or not as the script says since.
-  void display_opened() { foreground_ = true; }
+  // Recorded sessions longer than this show their progress on a terminal, every so many.
+  static constexpr int kLongReplay = 3000;
+  static constexpr int kProgressEvery = 250;
+
+  // The display: shown in front when opened; in front or not as the script says since. The
+  // script's focus lines of snapshot 0 happen once the display is first open.
+  void display_opened();
   bool foreground() const { return foreground_; }
   // The display's events of this poll: focus changes, and at a keyboard poll its keys.
   void poll(std::vector<Event>& out, Poll why);
   int snapshots() const { return snapshots_; }
+  // The snapshot after which Escape goes down: the limit, or a recorded session's own end.
+  int snapshot_limit() const { return snapshot_limit_; }
+  const Script& script() const { return script_; }
 
   // The answer of the next message box, told on standard error with the box.
   int answer(const MessageBox& box);
@@ -66,13 +80,18 @@ class Player {
   Event next_window_event();
 
  private:
+  void start(const std::string& script_name);
   void focus(bool gained, std::vector<Event>& out);
+  void show_progress(int n);
   // What a focus or quit line does, into `out`.
   void act(const KeyLine& k, std::vector<Event>& out);
   Event translate(const WindowLine& line, int number);
 
   int snapshot_limit_;
   Script script_;
+  std::string script_name_;
+  bool display_seen_ = false;  // the display was open once: snapshot 0's focus lines are played
+  bool progress_ = false;      // shown on the terminal; a line is open there
   std::size_t next_answer_ = 0;
   std::size_t next_window_event_ = 0;
 

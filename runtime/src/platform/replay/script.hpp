@@ -2,6 +2,7 @@
 // read and checked whole before the program's first step.
 //
 //   # spielkurs session <version> <lesson>   (first line, optional) a recorded session's header
+//   # end after <n> snapshots and <m> flips  (a recorded session's last line) how far it went
 //   snapshot <n> down|up <code>       the key is down (up) in the n-th keyboard snapshot and after
 //   snapshot <n> focus-lost|focus-back  right after the n-th snapshot the display loses (regains)
 //                                     the foreground; n may be 0 (before the first snapshot)
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ struct KeyLine {
   enum Kind { Down, Up, FocusLost, FocusBack, Quit } kind;
   int code = 0;
   bool before = false;  // seen at the read of that snapshot, before it is taken
+  int line = 0;         // in the script, for what is said about it
 };
 
 struct WindowLine {
@@ -37,14 +40,21 @@ constexpr int kSessionVersion = 1;
 struct Script {
   int version = 0;     // from a recorded session's first line; 0 for a script written by hand
   std::string lesson;  // the lesson it was recorded with
+  int recorded_snapshots = 0;  // a recorded session's closing line: how far the recording went
+  int recorded_flips = 0;
   std::multimap<int, KeyLine> keys;  // by snapshot number, in the order written
   std::vector<int> answers;
   std::vector<WindowLine> window_events;
 };
 
-// Reads a whole script; a malformed line, an unknown session version or a session of another
-// lesson than `program` ends the program with "<name>:<line>: <what is wrong>" and the status of a
-// bad setting, before anything is played.
+// Reads a whole script. A malformed line, an unknown session version, a session of another lesson
+// than `program` (when not empty), a session cut short (without its closing line) and one with a
+// line past its closing line's count are wrong: the answer is then empty and `error` says
+// "<name>:<line>: <what is wrong>".
+std::optional<Script> read_script(const std::string& text, const std::string& name,
+                                  const std::string& program, std::string& error);
+// The same, but a wrong script ends the program with that line and the status of a bad setting,
+// before anything is played.
 Script parse_script(const std::string& text, const std::string& name, const std::string& program);
 
 // The words of the window events, each with how many numbers it takes.
