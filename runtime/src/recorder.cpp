@@ -35,7 +35,8 @@ struct Target {
 // file being played.
 std::FILE* open_target(Target& t) {
   if (const auto input = settings::get("SPIELKURS_INPUT")) {
-    struct stat in {}, out {};
+    struct stat in {
+    }, out{};
     if (stat(input->c_str(), &in) == 0 && stat(t.named.c_str(), &out) == 0 &&
         in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
       settings::refuse("SPIELKURS_RECORD: " + t.named + " is the file SPIELKURS_INPUT plays (" +
@@ -104,7 +105,7 @@ struct Recorder {
   ~Recorder() {
     if (file == nullptr || failed || getpid() != owner) return;
     line("# end after " + std::to_string(snapshots) + " snapshots and " + std::to_string(flips) +
-         " flips",
+             " flips",
          true);
     int error = 0;
     if (!target.partial.empty() && fsync(fileno(file)) != 0) error = errno;

@@ -121,15 +121,63 @@ TEST(Replay, BoxesAreAnsweredByTheSessionAndWindowEventsComeAtThePace) {
   EXPECT_EQ(r.screen->shown, 1);
 }
 
-TEST(Replay, ARecordedSessionIsPlayedPastTheSnapshotLimit) {
+// The snapshot that first sees Escape down in the foreground, polled as a lesson polls: the
+// messages at each flip, then the keyboard; 0 when none did within `most` snapshots.
+int escape_seen(platform::replay::Player& player, int most, bool open_display = true) {
+  if (open_display) player.display_opened();
+  bool front = true, escape = false;
+  auto take = [&](const std::vector<Event>& out) {
+    for (const Event& e : out) {
+      if (e.kind == EventKind::FocusGained || e.kind == EventKind::FocusLost) {
+        front = e.kind == EventKind::FocusGained;
+        escape = false;  // a change of focus lets every key go
+      }
+      if ((e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) && e.key == Key::code(1)) {
+        escape = e.kind == EventKind::KeyDown;
+      }
+    }
+  };
+  for (int n = 1; n <= most; ++n) {
+    std::vector<Event> out;
+    player.poll(out, Poll::Messages);
+    take(out);
+    EXPECT_EQ(player.foreground(), front) << "the player and the program agree at snapshot " << n;
+    out.clear();
+    player.poll(out, Poll::Keyboard);
+    take(out);
+    if (front && escape) return n;
+  }
+  return 0;
+}
+
+TEST(Replay, EveryRunEndsAtItsLimitOrItsRecordingsEnd) {
   struct Case {
     const char* script;
-    int escape_at;  // the snapshot that first sees Escape
+    int escape_at;  // the snapshot that first sees Escape, with a limit of 10
+    bool display = true;
   };
   const Case cases[] = {
-      {"# spielkurs session 1 sprite_steer\nsnapshot 15 down 1\n", 15},
-      {"snapshot 15 down 1\n", 11},  // written by hand: the limit holds
-      {"# spielkurs session 1 sprite_steer\nsnapshot 4 down 205\n", 11},
+      // Away before the first snapshot (the recorder writes that line when the display loses the
+      // focus before the first keyboard read), back after the third.
+      {"snapshot 0 focus-lost\nsnapshot 3 focus-back\nsnapshot 6 down 1\n", 6},
+      {"snapshot 0 focus-lost\n", 11},  // away for good: the limit brings the display back
+      {"snapshot 0 focus-lost\nsnapshot 0 focus-back\nsnapshot 2 down 1\n", 2},
+      {"snapshot 0 quit\nsnapshot 0 focus-lost\n", 11, false},  // never opened: no focus to lose
+      {"snapshot 15 down 1\n", 11},                             // written by hand: the limit holds
+      {"snapshot 2147483647 down 1\n", 11},
+      // A recorded session plays past the limit as far as its recording went, and no further.
+      {"# spielkurs session 1 sprite_steer\nsnapshot 15 down 1\n"
+       "# end after 15 snapshots and 15 flips\n",
+       15},
+      {"# spielkurs session 1 sprite_steer\nsnapshot 4 down 205\n"
+       "# end after 30 snapshots and 30 flips\n",
+       31},
+      {"# spielkurs session 1 sprite_steer\nsnapshot 4 down 205\n"
+       "# end after 4 snapshots and 4 flips\n",
+       11},
+      {"# spielkurs session 1 sprite_steer\nsnapshot 0 focus-lost\n"
+       "# end after 20 snapshots and 0 flips\n",
+       21},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -137,16 +185,24 @@ TEST(Replay, ARecordedSessionIsPlayedPastTheSnapshotLimit) {
     input.script = c.script;
     input.snapshot_limit = 10;
     platform::replay::Player player(input);
-    int seen = 0;
-    for (int n = 1; n <= 20 && seen == 0; ++n) {
-      std::vector<Event> out;
-      player.poll(out, Poll::Keyboard);
-      for (const Event& e : out) {
-        if (e.kind == EventKind::KeyDown && e.key == Key::code(1)) seen = n;
-      }
-    }
-    EXPECT_EQ(seen, c.escape_at);
+    EXPECT_EQ(escape_seen(player, 100, c.display), c.escape_at);
   }
+}
+
+TEST(Replay, TheLimitHoldsAfterTheProgramClosedItsDisplay) {
+  // Closed, the display has let the keyboard go; the limit's Escape still reaches a snapshot.
+  platform::replay::Input input;
+  input.snapshot_limit = 3;
+  platform::replay::Player player(input);
+  player.display_opened();
+  std::vector<Event> out;
+  player.poll(out, Poll::Keyboard);
+  ASSERT_TRUE(out.empty());
+  for (int n = 2; n <= 4; ++n) player.poll(out, Poll::Keyboard);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].kind, EventKind::FocusGained);
+  EXPECT_EQ(out[1].kind, EventKind::KeyDown);
+  EXPECT_EQ(out[1].key, Key::code(1));
 }
 
 }  // namespace

@@ -161,8 +161,9 @@ test('a session played back in the page shows the same last picture, and the pag
 });
 
 test('a playback goes on through the page\'s own Escape, and End ends it', async () => {
-  // Right held from the second snapshot on, and nothing ends it but the snapshot limit.
-  const run = await play('right.session', '# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\n');
+  // Right held from the second snapshot on, and nothing ends it but the session's own end.
+  const run = await play('right.session',
+    '# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\n# end after 100000 snapshots and 100000 flips\n');
   await page.waitForSelector('body[data-state="running"][data-mode="replay"]');
   await waitPresents(page, 5);
   await holdKey(page, 'Escape', 4);
@@ -179,6 +180,10 @@ test('a session the lesson cannot play is refused with its line, before anything
   const cases = [
     ['shapes.session', '# spielkurs session 1 window_shapes\nevent close\n', /shapes\.session:1: this session was recorded with window_shapes, not with sprite_steer/],
     ['broken.session', '# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\nsnapshot x\n', /broken\.session:3: /],
+    ['cut.session', '# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\n', /cut\.session:2: the session was cut short/],
+    ['empty.session', '', /empty\.session is empty/],
+    ['past.session', '# spielkurs session 1 sprite_steer\nsnapshot 2147483647 down 1\n# end after 9 snapshots and 9 flips\n',
+      /past\.session:2: snapshot 2147483647 lies past the session's end after 9 snapshots/],
   ];
   for (const [name, text, reason] of cases) {
     const last = await ended(await play(name, text));

@@ -26,7 +26,8 @@ std::string read_script(const std::string& path) {
     settings::refuse("SPIELKURS_INPUT: cannot read " + path + ": " + std::strerror(errno));
   }
   if (!S_ISREG(st.st_mode)) settings::refuse("SPIELKURS_INPUT: " + path + " is not a regular file");
-  if (st.st_size == 0) settings::refuse("SPIELKURS_INPUT: " + path + " is empty: no script to play");
+  if (st.st_size == 0)
+    settings::refuse("SPIELKURS_INPUT: " + path + " is empty: no script to play");
   if (static_cast<std::uintmax_t>(st.st_size) > Input::kLargestScript) {
     settings::refuse("SPIELKURS_INPUT: " + path + " is larger than " +
                      std::to_string(Input::kLargestScript >> 20) + " MiB");

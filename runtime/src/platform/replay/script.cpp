@@ -112,8 +112,9 @@ class Reader {
     if (closing_line == 0) {
       // Cut short by a crash, a kill or a full disk: what it holds is not the whole run.
       line_ = std::max(line_, 1);
-      error("the session was cut short: its last line is not \"# end after <n> snapshots and "
-            "<m> flips\"");
+      error(
+          "the session was cut short: its last line is not \"# end after <n> snapshots and "
+          "<m> flips\"");
       return;
     }
     // A recording never names a snapshot it did not reach; a quit seen at the next read is the
