@@ -381,12 +381,12 @@ TEST(KursRun, BuildsStagesAndRunsANewLessonHeadlessAndShowsAFailedBuild) {
 
 // A recorded session played back, and a lesson checked against a reference: the same lesson
 // gives the same pictures, one constant changed gives the first difference and its pictures, and
-// a session that is malformed or of another lesson is refused with its line.
+// a session that is malformed, cut short or of another lesson is refused with its line.
 TEST(KursCheck, ReplaysAndChecksALessonAgainstAReference) {
   ProjectCopy copy(true);
   write_text(copy / "steer.session",
              "# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\nsnapshot 6 down 208\n"
-             "snapshot 9 down 1\n");
+             "snapshot 9 down 1\n# end after 9 snapshots and 9 flips\n");
   Shell r = copy.kurs("replay sprite_steer steer.session --frames 1-4");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const char* f :
@@ -418,12 +418,52 @@ TEST(KursCheck, ReplaysAndChecksALessonAgainstAReference) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("bad.session:2: "), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(copy / "out/check/sprite_steer/frames/frame-000001.png"));
-  write_text(copy / "anim.session", "# spielkurs session 1 sprite_anim\nsnapshot 3 down 1\n");
-  r = copy.kurs("check sprite_steer anim.session reference");
+  write_text(copy / "anim.session",
+             "# spielkurs session 1 sprite_anim\nsnapshot 3 down 1\n# end after 3 snapshots and 3 "
+             "flips\n");
+  // A session of another lesson, and one cut short: refused by the launcher's every command.
+  for (const char* command :
+       {"check sprite_steer anim.session reference", "replay sprite_steer anim.session"}) {
+    SCOPED_TRACE(command);
+    r = copy.kurs(command);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("anim.session:1: this session was recorded with sprite_anim, not with "
+                         "sprite_steer"),
+              std::string::npos)
+        << r.err;
+  }
+  write_text(copy / "cut.session", "# spielkurs session 1 sprite_steer\nsnapshot 3 down 1\n");
+  r = copy.kurs("replay sprite_steer cut.session");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("anim.session:1: this session was recorded with sprite_anim"),
-            std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("cut.session:2: the session was cut short"), std::string::npos) << r.err;
+
+  // ./kurs record offers to play the session back only when it holds a run: not after a display
+  // that could not be opened, whose session holds nothing but boxes that were never shown.
+  struct Recording {
+    const char* lesson;
+    const char* settings;
+    int status;
+    const char* said;
+  };
+  const Recording cases[] = {
+      // No X server answers there: the boxes go to standard error, the lesson ends with 1.
+      {"sprite_steer", "", 1, "holds no run to play back"},
+      {"greeting", "", 0, "holds no run to play back"},
+      // Played by a script on the headless platform, the run is recorded as on the desktop.
+      {"sprite_steer", "SPIELKURS_PLATFORM=headless SPIELKURS_INPUT=../../keys.txt", 0,
+       "plays the session back"},
+  };
+  write_text(copy / "keys.txt", "snapshot 2 down 205\nsnapshot 4 down 1\n");
+  for (const Recording& c : cases) {
+    SCOPED_TRACE(c.lesson + std::string(" ") + c.settings);
+    r = shell(copy.path(), "env DISPLAY=:65000 " + std::string(c.settings) +
+                               " bash ./kurs record " + c.lesson + " rec.session");
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(copy / "rec.session"));
+  }
+  r = copy.kurs("replay sprite_steer rec.session");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 // cmake/lessons.cmake lets a lesson name an image it does not keep only when the generator
