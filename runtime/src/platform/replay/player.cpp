@@ -72,6 +72,16 @@ Player::Player(const Input& input)
     : snapshot_limit_(input.snapshot_limit),
       script_(parse_script(input.script, input.script_name, input.program)) {
   start(input.script_name);
+  if (script_.version == 0 && !script_.keys.empty() &&
+      script_.keys.rbegin()->first > snapshot_limit_) {
+    // Written by hand: the limit holds, and the script's lines past it are not played.
+    const auto past = script_.keys.upper_bound(snapshot_limit_);
+    std::fprintf(stderr,
+                 "spielkurs: %s:%d: snapshot %d lies past the snapshot limit: the script is played "
+                 "to snapshot %d (SPIELKURS_SNAPSHOT_LIMIT)\n",
+                 script_name_.c_str(), past->second.line, past->first, snapshot_limit_);
+    std::fflush(stderr);
+  }
 }
 
 Player::Player(Script script, int snapshot_limit, const std::string& script_name)
@@ -86,14 +96,6 @@ void Player::start(const std::string& script_name) {
     // ends it), and not one snapshot further than that or the limit.
     snapshot_limit_ = std::max(snapshot_limit_, script_.recorded_snapshots);
     progress_ = script_.recorded_snapshots > kLongReplay && isatty(STDERR_FILENO) == 1;
-  } else if (!script_.keys.empty() && script_.keys.rbegin()->first > snapshot_limit_) {
-    // Written by hand: the limit holds, and the script's lines past it are not played.
-    const auto past = script_.keys.upper_bound(snapshot_limit_);
-    std::fprintf(stderr,
-                 "spielkurs: %s:%d: snapshot %d lies past the snapshot limit: the script is played "
-                 "to snapshot %d (SPIELKURS_SNAPSHOT_LIMIT)\n",
-                 script_name_.c_str(), past->second.line, past->first, snapshot_limit_);
-    std::fflush(stderr);
   }
   // A quit of "snapshot 0" happens before the first snapshot: at the first poll of any kind.
   const auto [first, last] = script_.keys.equal_range(0);
