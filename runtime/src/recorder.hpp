@@ -1,6 +1,7 @@
 // The session recorder: with SPIELKURS_RECORD=<file>, what the user does is written as it happens,
 // one line at a time and flushed, in the input script's own words, so that the session replays on
-// the headless platform to the same pictures.
+// the headless platform to the same pictures. It is written beside <file> and moved onto it when
+// the program ends, so that a run that is killed never leaves half a session over a whole one.
 //
 //   # spielkurs session 1 <lesson>               the first line: the format's version, the lesson
 //   snapshot <n> down|up <code>                  a key as the n-th keyboard snapshot saw it
@@ -9,7 +10,8 @@
 //                                                n-th)
 //   snapshot <n> quit [before]                   the program ended from outside, seen the same way
 //   event <kind> [args]                          what a window heard, in the order WaitEvent took
-//   it message <answer>                             what a message box answered
+//   it message <answer>                             what a message box answered # end after <n>
+//   snapshots and <m> flips      the last line: how far the run went
 #pragma once
 
 #include <cstdint>
@@ -33,7 +35,7 @@ void display_event(const platform::Event& e, bool at_read);
 void window_event(const platform::Event& e);
 // A message box's answer, as the platform gave it.
 void box_answer(int answer);
-// When the program ends, a last comment says how many snapshots and flips it made, for whoever
-// checks a replay.
+// When the program ends, the closing line says how many snapshots and flips it made: a replay
+// goes as far as that and no further, and a session without it was cut short.
 
 }  // namespace sk::recorder
