@@ -26,8 +26,6 @@ std::string read_script(const std::string& path) {
     settings::refuse("SPIELKURS_INPUT: cannot read " + path + ": " + std::strerror(errno));
   }
   if (!S_ISREG(st.st_mode)) settings::refuse("SPIELKURS_INPUT: " + path + " is not a regular file");
-  if (st.st_size == 0)
-    settings::refuse("SPIELKURS_INPUT: " + path + " is empty: no script to play");
   if (static_cast<std::uintmax_t>(st.st_size) > Input::kLargestScript) {
     settings::refuse("SPIELKURS_INPUT: " + path + " is larger than " +
                      std::to_string(Input::kLargestScript >> 20) + " MiB");
@@ -37,6 +35,7 @@ std::string read_script(const std::string& path) {
   std::string text(static_cast<std::size_t>(st.st_size), '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
+  // Nothing to play is no script: a session cut down to nothing, or the wrong file.
   if (text.empty()) settings::refuse("SPIELKURS_INPUT: " + path + " is empty: no script to play");
   return text;
 }
