@@ -24,8 +24,8 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
+#include "spielkurs/caller_place.hpp"
 #include "spielkurs/constants.hpp"
 
 // --- Types -------------------------------------------------------------------------------
@@ -35,7 +35,8 @@ using SkOutput = std::intptr_t;
 // A window handle as OpenAppWindow returns it; 0 is no window.
 using SkWindow = std::intptr_t;
 
-#define SK_CALLER std::source_location loc = std::source_location::current()
+// The caller's place, the last parameter of every operation with a debug check.
+#define SK_CALLER spielkurs::CallerPlace loc = spielkurs::CallerPlace()
 
 // --- Display, sprites and keyboard -------------------------------------------------------
 

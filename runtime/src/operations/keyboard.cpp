@@ -22,7 +22,7 @@ int InitKeyboard() {
   return k.ready ? 1 : 0;
 }
 
-int ExamineKeyboard(std::source_location loc) {
+int ExamineKeyboard(spielkurs::CallerPlace loc) {
   keyboard::State& k = keyboard::state();
   debug::check(k.ready, "ExamineKeyboard needs the keyboard: call InitKeyboard first.", loc);
   // Binding to the display window is the runtime's own bookkeeping: the platform reports keys of
@@ -40,7 +40,7 @@ int ExamineKeyboard(std::source_location loc) {
   return 1;
 }
 
-int KeyboardPushed(int key, std::source_location loc) {
+int KeyboardPushed(int key, spielkurs::CallerPlace loc) {
   if (key < 0 || key > limits::kHighestKey) {
     debug::fail("Key code " + std::to_string(key) + " is out of range: key codes go from 0 to " +
                     std::to_string(limits::kHighestKey) + ".",
