@@ -414,8 +414,14 @@ TEST(KursRun, BuildsStagesAndRunsANewLessonHeadlessAndShowsAFailedBuild) {
   EXPECT_EQ(get_pixel(frame.view(), 104 + 32, 103 + 32) & 0xFFFFFF, 0xE63C28u) << "the ball";
 
   // A lesson of the course: the generator draws its image, and it gets exactly that one.
-  r = copy.kurs("run sprite_steer --passes 2 --frames 1");
+  r = copy.kurs("run sprite_steer --passes 2");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Two passes are two frames: the second pass is the one that sees Escape.
+  pictures.clear();
+  for (const auto& e : fs::directory_iterator(copy / "out/sprite_steer")) {
+    pictures.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(pictures, (std::set<std::string>{"frame-000001.png", "frame-000002.png", "final.png"}));
   staged.clear();
   for (const auto& e : fs::directory_iterator(copy / "run/sprite_steer/files")) {
     staged.insert(e.path().filename().string());
