@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds one small game the three ways a program outside the course gets the runtime, and runs each
-# headless: find_package against an installed prefix, pkg-config with plain g++, add_subdirectory;
+# Builds one small game the four ways a program outside the course gets the runtime, and runs each
+# headless: find_package against an installed prefix, pkg-config with plain g++, add_subdirectory,
+# FetchContent;
 # and the runtime built by one compiler under a game built by the other (g++ and clang++).
 #
 # usage: tests/consumers/run.sh [work folder]   (default build/consumers; emptied first)
@@ -120,9 +121,18 @@ subdirectory_game() {
     [ -n "$(find "$WORK/subdirectory/prefix" -name spielkursConfig.cmake)" ]
 }
 timed "add_subdirectory: built and ran the game" subdirectory_game
+
+# 4. FetchContent, as docs/library.md shows it (from the source tree instead of a repository).
+fetch_content_game() {
+  cmake -S "$HERE/fetch_content" -B "$WORK/fetch_content" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DSPIELKURS_SOURCE_DIR="$ROOT" -DCMAKE_CXX_FLAGS="${GAME_FLAGS[*]}" >"$WORK/fetch_content.log" &&
+    cmake --build "$WORK/fetch_content" >>"$WORK/fetch_content.log" &&
+    run_game fetch_content "$WORK/fetch_content/my_game"
+}
+timed "FetchContent: built and ran the game" fetch_content_game
 # What the default build made besides the game and the libraries it links.
 extra="$(cd "$WORK/subdirectory" && find . -path '*/CMakeFiles' -prune -o -type f \( -name '*.a' -o -perm -u+x \) \
   -print | sed 's|^\./||' | grep -v -E '(^|/)(my_game|libspielkurs_(runtime|frame|pixels)\.a)$' |
   sort | tr '\n' ' ' || true)"
 [ -z "$extra" ] || say "note: the subdirectory's default build also made: $extra"
-say "all three ways build and run the game"
+say "all four ways build and run the game, and each compiler's runtime the other's game"
