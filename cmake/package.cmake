@@ -22,14 +22,9 @@ set(SPIELKURS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/spielkurs)
 set(SPIELKURS_HEADER_DIR ${CMAKE_INSTALL_INCLUDEDIR}/spielkurs)
 
 # The runtime's own sources stay behind: a program gets the three headers and the libraries.
-set(_spielkurs_compat_set)
-if(NOT SPIELKURS_STD_SOURCE_LOCATION)
-  set(_spielkurs_compat_set FILE_SET compat DESTINATION ${SPIELKURS_HEADER_DIR}/compat)
-endif()
 install(TARGETS spielkurs_runtime EXPORT spielkursTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  ${_spielkurs_compat_set})
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS spielkurs_frame EXPORT spielkursTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   FILE_SET HEADERS DESTINATION ${SPIELKURS_HEADER_DIR})
@@ -60,9 +55,6 @@ list(JOIN SPIELKURS_PC_REQUIRES " " SPIELKURS_PC_REQUIRES)
 list(REMOVE_DUPLICATES SPIELKURS_PC_SYSTEM_LIBS)
 list(JOIN SPIELKURS_PC_SYSTEM_LIBS " " SPIELKURS_PC_SYSTEM_LIBS)
 set(SPIELKURS_PC_CFLAGS "-I\${includedir} -I\${includedir}/spielkurs")
-if(NOT SPIELKURS_STD_SOURCE_LOCATION)
-  string(APPEND SPIELKURS_PC_CFLAGS " -I\${includedir}/spielkurs/compat")
-endif()
 # The package's place is found from the .pc file's own, so the prefix can move.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(SPIELKURS_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")

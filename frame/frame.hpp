@@ -21,9 +21,15 @@ constexpr int kMessageFlags = 0;  // one OK button, no icon
 // The key codes the lessons test (kKeyEscape 1, kKeyUp 200, kKeyLeft 203, kKeyRight 205,
 // kKeyDown 208) come with the runtime, in spielkurs/constants.hpp.
 
-// Brings up the sprite system, the keyboard and the display, with a message for each failure.
+// Brings up the sprite system (InitSprite), the keyboard (InitKeyboard) and the display
+// (OpenDisplay with the constants above), with a message box for each failure: kNoGraphicsText
+// for the first two, kNoDisplayText for the display. After a failure it gives back what was set
+// up and ends the program with exit code 1.
 void StartFullScreen();
-// Runs `pass` again and again until Escape is down in the snapshot the pass took.
+// Runs `pass` again and again until Escape is down in the snapshot the pass took
+// (ExamineKeyboard): the pass that sees Escape runs to its end and is the last. On the headless
+// platform SPIELKURS_SNAPSHOT_LIMIT=n puts Escape down at the snapshot n + 1, so a lesson runs
+// n + 1 passes there.
 void RunPasses(void (*pass)());
 // Releases the display and the keyboard and ends the program with exit code 0.
 [[noreturn]] void EndFullScreen();

@@ -66,27 +66,27 @@ std::string wrapped(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-void fail(const std::string& message, const std::source_location& loc) {
+void fail(const std::string& message, const spielkurs::CallerPlace& loc) {
   fail(message, std::string(), loc);
 }
 
-void fail(const std::string& message, const std::string& detail, const std::source_location& loc) {
-  const std::string where = std::string(loc.file_name()) + ":" + std::to_string(loc.line());
+void fail(const std::string& message, const std::string& detail,
+          const spielkurs::CallerPlace& loc) {
+  const std::string where = std::string(loc.file) + ":" + std::to_string(loc.line);
   if (detail.empty()) {
     std::fprintf(stderr, "%s: %s\n", where.c_str(), message.c_str());
   } else {
     std::fprintf(stderr, "%s: %s\n  %s\n", where.c_str(), message.c_str(), detail.c_str());
   }
   std::fflush(stderr);
-  std::string text =
-      "Line " + std::to_string(loc.line()) + " of " + loc.file_name() + ":\n" + message;
+  std::string text = "Line " + std::to_string(loc.line) + " of " + loc.file + ":\n" + message;
   if (!detail.empty()) text += "\n" + wrapped(detail, 72);
   text += "\n\nThe program ends here.";
   message_boxes::show("Spielkurs: program stopped", text.c_str(), 0);
   conductor::end_program(1);
 }
 
-void fail_empty_sprite(int number, const std::source_location& loc) {
+void fail_empty_sprite(int number, const spielkurs::CallerPlace& loc) {
   const sprites::Vacancy v = sprites::vacancy(number);
   const std::string sprite = "Sprite " + std::to_string(number);
   std::string detail;
@@ -117,7 +117,7 @@ void fail_empty_sprite(int number, const std::source_location& loc) {
 }
 
 void fail_file_not_found(const char* given, const std::string& looked_for,
-                         const std::source_location& loc) {
+                         const spielkurs::CallerPlace& loc) {
   std::error_code ec;
   std::string what;
   if (std::filesystem::is_directory(looked_for, ec)) {
@@ -135,7 +135,7 @@ void fail_file_not_found(const char* given, const std::string& looked_for,
        loc);
 }
 
-void check_sprite_number(int number, const std::source_location& loc) {
+void check_sprite_number(int number, const spielkurs::CallerPlace& loc) {
   if (number < 0 || number > limits::kHighestSprite) {
     fail("Sprite number " + std::to_string(number) +
              " is out of range: sprite numbers go from 0 to " +
@@ -144,7 +144,7 @@ void check_sprite_number(int number, const std::source_location& loc) {
   }
 }
 
-void check_display_open(const char* operation, const std::source_location& loc) {
+void check_display_open(const char* operation, const spielkurs::CallerPlace& loc) {
   if (!display::state().open) {
     fail(std::string(operation) + " needs an open display: call OpenDisplay first.", loc);
   }

@@ -1,4 +1,5 @@
-// Says whether a captured PNG frame has the expected colour at one pixel: check_pixel <png> x y rrggbb.
+// Says whether a captured PNG frame has the expected colour at one pixel: check_pixel <png> x y
+// rrggbb.
 #include <png.h>
 
 #include <cstdio>
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long x = std::strtol(argv[2], nullptr, 10), y = std::strtol(argv[3], nullptr, 10);
-  if (x < 0 || y < 0 || x >= static_cast<long>(image.width) || y >= static_cast<long>(image.height)) {
+  if (x < 0 || y < 0 || x >= static_cast<long>(image.width) ||
+      y >= static_cast<long>(image.height)) {
     std::fprintf(stderr, "check_pixel: (%ld, %ld) lies outside %s\n", x, y, argv[1]);
     return 2;
   }

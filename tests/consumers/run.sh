@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds one small game the three ways a program outside the course gets the runtime, and runs each
-# headless: find_package against an installed prefix, pkg-config with plain g++, add_subdirectory.
+# Builds one small game the four ways a program outside the course gets the runtime, and runs each
+# headless: find_package against an installed prefix, pkg-config with plain g++, add_subdirectory,
+# FetchContent;
+# and the runtime built by one compiler under a game built by the other (g++ and clang++).
 #
 # usage: tests/consumers/run.sh [work folder]   (default build/consumers; emptied first)
 set -euo pipefail
@@ -9,6 +11,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 HERE="$ROOT/tests/consumers"
 WORK="${1:-$ROOT/build/consumers}"
 CXX="${CXX:-g++}"
+# The other compiler, for the runtime built by one and the game by the other.
+OTHER_CXX="${OTHER_CXX:-clang++}"
 # Warnings of the game itself are errors, as in the course; the runtime's own follow SPIELKURS_WERROR.
 GAME_FLAGS=(-Wall -Wextra -Wpedantic -Werror)
 
@@ -24,15 +28,18 @@ timed() {
 rm -rf "$WORK"
 mkdir -p "$WORK"
 
-# The runtime as a library: only the libraries are built, then installed into a prefix.
+# The runtime as a library, built by the compiler $1: only the libraries are built, then installed
+# into the prefix $3 (the build in $2).
 library() {
-  cmake -S "$ROOT" -B "$WORK/library" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  local compiler="$1" build="$2" prefix="$3"
+  CXX="$compiler" cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DSPIELKURS_TESTS=OFF -DSPIELKURS_BENCH=OFF -DSPIELKURS_WERROR="${SPIELKURS_WERROR:-OFF}" \
-    >"$WORK/library.log" &&
-    cmake --build "$WORK/library" --target spielkurs_frame >>"$WORK/library.log" &&
-    cmake --install "$WORK/library" --prefix "$WORK/prefix" >>"$WORK/library.log"
+    >"$build.log" &&
+    cmake --build "$build" --target spielkurs_frame >>"$build.log" &&
+    cmake --install "$build" --prefix "$prefix" >>"$build.log"
 }
-timed "runtime and frame built and installed into $WORK/prefix" library
+timed "runtime and frame built by $CXX and installed into $WORK/prefix" \
+  library "$CXX" "$WORK/library" "$WORK/prefix"
 PC_DIR="$(dirname "$(find "$WORK/prefix" -name spielkurs.pc | head -n 1)")"
 [ -f "$PC_DIR/spielkurs.pc" ] || fail "no spielkurs.pc under $WORK/prefix"
 [ -f "$WORK/prefix/include/spielkurs/runtime.hpp" ] || fail "runtime.hpp not installed"
@@ -84,6 +91,24 @@ pkg_config_game() {
 }
 timed "pkg-config: built and ran the game with $CXX" pkg_config_game
 
+# 2b. The runtime of one compiler under a game of the other, both ways: the headers hold nothing
+# that only one of them understands, and the libraries link with either.
+command -v "$OTHER_CXX" >/dev/null || fail "$OTHER_CXX is not installed (the fuzzing packages bring it)"
+timed "runtime and frame built by $OTHER_CXX and installed into $WORK/prefix-other" \
+  library "$OTHER_CXX" "$WORK/library-other" "$WORK/prefix-other"
+# The game built by `compiler` with pkg-config against the runtime installed in `prefix`.
+crossed_game() {
+  local name="$1" compiler="$2" prefix="$3" flags pc
+  pc="$(dirname "$(find "$prefix" -name spielkurs.pc | head -n 1)")"
+  mkdir -p "$WORK/$name"
+  flags="$(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs spielkurs)" &&
+    # shellcheck disable=SC2086
+    "$compiler" "${GAME_FLAGS[@]}" -O2 "$HERE/game.cpp" $flags -o "$WORK/$name/my_game" &&
+    run_game "$name" "$WORK/$name/my_game"
+}
+timed "the runtime of $CXX under a game of $OTHER_CXX" crossed_game crossed "$OTHER_CXX" "$WORK/prefix"
+timed "the runtime of $OTHER_CXX under a game of $CXX" crossed_game crossed-back "$CXX" "$WORK/prefix-other"
+
 # 3. add_subdirectory of the course's source tree: nothing but the runtime and the frame needed.
 subdirectory_game() {
   cmake -S "$HERE/subdirectory" -B "$WORK/subdirectory" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -96,9 +121,18 @@ subdirectory_game() {
     [ -n "$(find "$WORK/subdirectory/prefix" -name spielkursConfig.cmake)" ]
 }
 timed "add_subdirectory: built and ran the game" subdirectory_game
+
+# 4. FetchContent, as docs/library.md shows it (from the source tree instead of a repository).
+fetch_content_game() {
+  cmake -S "$HERE/fetch_content" -B "$WORK/fetch_content" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DSPIELKURS_SOURCE_DIR="$ROOT" -DCMAKE_CXX_FLAGS="${GAME_FLAGS[*]}" >"$WORK/fetch_content.log" &&
+    cmake --build "$WORK/fetch_content" >>"$WORK/fetch_content.log" &&
+    run_game fetch_content "$WORK/fetch_content/my_game"
+}
+timed "FetchContent: built and ran the game" fetch_content_game
 # What the default build made besides the game and the libraries it links.
 extra="$(cd "$WORK/subdirectory" && find . -path '*/CMakeFiles' -prune -o -type f \( -name '*.a' -o -perm -u+x \) \
   -print | sed 's|^\./||' | grep -v -E '(^|/)(my_game|libspielkurs_(runtime|frame|pixels)\.a)$' |
   sort | tr '\n' ' ' || true)"
 [ -z "$extra" ] || say "note: the subdirectory's default build also made: $extra"
-say "all three ways build and run the game"
+say "all four ways build and run the game, and each compiler's runtime the other's game"

@@ -38,7 +38,7 @@ for lesson in "${LESSONS[@]}"; do
   lessons_stage "$DEMOS" "$lesson" "$WORK/generated" "$WORK/$lesson/files" || fail "$lesson: no images"
   cd "$WORK/$lesson"
   # The same lesson without a display: the memory it needs for itself.
-  headless="$(env -u DISPLAY SPIELKURS_PLATFORM=headless SPIELKURS_SNAPSHOT_LIMIT=300 \
+  headless="$(env -u DISPLAY SPIELKURS_PLATFORM=headless SPIELKURS_SNAPSHOT_LIMIT=299 \
     /usr/bin/time -f '%M' "$BIN/$lesson" 2>&1 >/dev/null | tail -n 1)"
   # The session's last line counts the flips.
   start_program "$lesson" env SPIELKURS_RECORD="$WORK/$lesson.session" "$BIN/$lesson"

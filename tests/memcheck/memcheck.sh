@@ -18,7 +18,8 @@ lessons_stage "$demos" "$lesson" "$work/generated" "$work/files" || exit 1
 cd "$work"
 # Halfway through, the user switches away and back: the recovery reloads the mode-0 sprites.
 printf 'snapshot %d focus-lost\nsnapshot %d focus-back\n' $((passes / 2)) $((passes / 2 + 5)) >input.txt
-export SPIELKURS_PLATFORM=headless SPIELKURS_SNAPSHOT_LIMIT="$passes" SPIELKURS_INPUT=input.txt
+# Escape goes down at the snapshot after the limit, in the last of the passes.
+export SPIELKURS_PLATFORM=headless SPIELKURS_SNAPSHOT_LIMIT=$((passes - 1)) SPIELKURS_INPUT=input.txt
 unset SPIELKURS_CAPTURE SPIELKURS_CAPTURE_FRAMES SPIELKURS_FAIL
 
 if grep -q __asan_init "$bin/$program" 2>/dev/null; then

@@ -19,18 +19,20 @@ TEST(BlankScreen, EscapeHeldFromTheStartEndsAfterOnePassOnBlack) {
 
 TEST(BlankScreen, RunsUntilEscapeAndStaysBlack) {
   TempDir dir;
-  const RunResult r = run_program("blank_screen", dir.path(),
-                                  "snapshot 50 down 1\nsnapshot 51 up 1\n",
-                                  {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
+  const RunResult r =
+      run_program("blank_screen", dir.path(), "snapshot 50 down 1\nsnapshot 51 up 1\n",
+                  {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(same_picture(read_capture(dir / "out/final.png"), solid(800, 600, 0), "blank_final_50"));
+  EXPECT_TRUE(
+      same_picture(read_capture(dir / "out/final.png"), solid(800, 600, 0), "blank_final_50"));
 }
 
 TEST(BlankScreen, AnEscapePressBetweenSnapshotsIsNotSeen) {
   TempDir dir;
   // Down and up again before the next snapshot: only the snapshot limit ends the run.
-  const RunResult r = run_program("blank_screen", dir.path(), "snapshot 3 down 1\nsnapshot 3 up 1\n",
-                                  {{"SPIELKURS_SNAPSHOT_LIMIT", "20"}});
+  const RunResult r =
+      run_program("blank_screen", dir.path(), "snapshot 3 down 1\nsnapshot 3 up 1\n",
+                  {{"SPIELKURS_SNAPSHOT_LIMIT", "20"}});
   EXPECT_EQ(r.status, 0) << r.err;
 }
 

@@ -1,6 +1,7 @@
 // The launcher and the lesson descriptions: ./kurs list|new|run in a copy of the project, and the
-// build's reader of the descriptions (cmake/lessons.cmake) beside the launcher's.
+// one reader of the descriptions (cmake/lessons.cmake) that the build and the launcher share.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -93,7 +94,7 @@ class ProjectCopy {
   const fs::path& path() const { return dir_.path(); }
   fs::path operator/(const std::string& p) const { return dir_ / p; }
   Shell kurs(const std::string& args) const { return shell(path(), "bash ./kurs " + args); }
-  // The build's reader: fails with the message CMake prints.
+  // The reader as a script: fails with the message CMake prints.
   Shell cmake_reader() const {
     return shell(path(), "cmake -DSPIELKURS_DEMOS=" + quoted((dir_ / "demos").string()) +
                              " -P cmake/lessons.cmake");
@@ -136,14 +137,28 @@ TEST(KursList, NamesTheLessonsInCourseOrderWithTheirSummaries) {
   EXPECT_NE(lines[3].find("One image twice on green: steer one copy, and \"KOLLISION\" appears"),
             std::string::npos)
       << lines[3];
-  // The build's reader finds the same order.
+  // The reader's own lines, which the launcher and the scripts take the lessons from: every
+  // field, an empty one kept in its place.
   const Shell c = copy.cmake_reader();
   ASSERT_EQ(c.status, 0) << c.err;
-  EXPECT_NE(c.err.find("1 greeting window\n2 window_shapes window\n3 blank_screen fullscreen\n"
-                       "4 sprite_steer fullscreen\n5 sprite_anim fullscreen\n"
-                       "6 sprite_effects fullscreen\n"),
+  const auto read = lines_of(c.out);
+  ASSERT_EQ(read.size(), order.size()) << c.out;
+  EXPECT_EQ(
+      read[1],
+      "-- lesson\x1f"
+      "2\x1fwindow_shapes\x1fwindow\x1f"
+      "A window of its own: a red circle and a green square drawn after every event.\x1f"
+      "Closing the window ends it; every other event only leads to one more drawing.\x1f\x1f");
+  EXPECT_EQ(read[3].rfind("-- lesson\x1f"
+                          "4\x1fsprite_steer\x1f"
+                          "fullscreen\x1f",
+                          0),
+            0u)
+      << read[3];
+  EXPECT_NE(read[3].find("\x1f"
+                         "ArrowRight ArrowLeft ArrowUp ArrowDown Escape\x1fsprite.bmp"),
             std::string::npos)
-      << c.err;
+      << read[3];
 }
 
 TEST(KursNew, MakesALessonOfEachKindThatTheListAndTheBuildFind) {
@@ -182,7 +197,50 @@ TEST(KursNew, MakesALessonOfEachKindThatTheListAndTheBuildFind) {
 
   const Shell c = copy.cmake_reader();
   ASSERT_EQ(c.status, 0) << c.err;
-  EXPECT_NE(c.err.find("7 my_game fullscreen\n8 my_window window\n"), std::string::npos) << c.err;
+  EXPECT_NE(c.out.find("-- lesson\x1f"
+                       "7\x1fmy_game\x1f"
+                       "fullscreen\x1f"),
+            std::string::npos)
+      << c.out;
+  EXPECT_NE(c.out.find("-- lesson\x1f"
+                       "8\x1fmy_window\x1fwindow\x1f"),
+            std::string::npos)
+      << c.out;
+}
+
+// The folders and files of a new lesson are the user's, as any other they make.
+TEST(KursNew, MakesItsFoldersAndFilesWithTheUsersUmask) {
+  ProjectCopy copy;
+  for (const auto& [mask, folder, file] : {std::tuple{"002", 0775, 0664}, {"077", 0700, 0600}}) {
+    SCOPED_TRACE(mask);
+    const std::string name = std::string("masked_") + mask;
+    const Shell r =
+        shell(copy.path(), std::string("bash -c 'umask ") + mask + " && ./kurs new " + name + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto mode = [&](const std::string& p) {
+      struct stat st {};
+      EXPECT_EQ(stat((copy / ("demos/" + name + "/" + p)).c_str(), &st), 0) << p;
+      return static_cast<int>(st.st_mode & 07777);
+    };
+    EXPECT_EQ(mode(""), folder);
+    EXPECT_EQ(mode("files"), folder);
+    for (const char* f : {"main.cpp", "lesson.txt", "test.cpp", "files/ball.bmp"}) {
+      EXPECT_EQ(mode(f), file) << f;
+    }
+  }
+}
+
+// A lesson may take any name that is no lesson yet, also that of one of the project's targets
+// or of a target CMake makes itself: its targets are lesson_<name>.
+TEST(KursNew, AcceptsTheNamesOfTheProjectsOwnTargets) {
+  ProjectCopy copy;
+  for (const char* name : {"reference", "all", "test", "install", "spielkurs_runtime", "frame",
+                           "lesson_sources", "unit_tests"}) {
+    SCOPED_TRACE(name);
+    const Shell r = copy.kurs(std::string("new ") + name);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(copy / "demos" / name / "lesson.txt"));
+  }
 }
 
 TEST(KursNew, RefusesATakenNameABadNameAndAPathWithOneLine) {
@@ -192,9 +250,6 @@ TEST(KursNew, RefusesATakenNameABadNameAndAPathWithOneLine) {
   };
   const Case cases[] = {
       {"sprite_steer", "demos/sprite_steer already exists"},
-      {"make_images", "'make_images' is taken by one of the project's own programs"},
-      {"all", "'all' is taken by one of the project's own programs"},
-      {"spielkurs_runtime", "is taken by one of the project's own programs"},
       {"my-game", "'my-game' cannot name a lesson"},
       {"1st_game", "'1st_game' cannot name a lesson"},
       {"_game", "'_game' cannot name a lesson"},
@@ -224,13 +279,13 @@ TEST(KursNew, RefusesATakenNameABadNameAndAPathWithOneLine) {
   }
 }
 
-// A fault in any description stops the launcher and the build alike, with the file and line.
+// A fault in any description stops the launcher and the build alike, with the file and line: the
+// one reader says it for both.
 TEST(LessonDescriptions, AFaultStopsTheLauncherAndTheBuildWithItsFileAndLine) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;  // under demos/: path, text
     std::string says;
-    bool launcher = true;  // the launcher checks the images only when it stages them
   };
   const std::string good = read_text(kSource / "demos/sprite_steer/lesson.txt");
   auto steer_with = [&](const std::string& from, const std::string& to) {
@@ -276,8 +331,7 @@ TEST(LessonDescriptions, AFaultStopsTheLauncherAndTheBuildWithItsFileAndLine) {
        steer + ":4: summary is empty"},
       {"missing image", steer_with("images: sprite.bmp", "images: sprit.bmp"),
        steer + ":7: sprit.bmp is neither in demos/sprite_steer/files/ nor one of the images "
-               "tools/make_images draws",
-       false},
+               "tools/make_images draws"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,7 +344,6 @@ TEST(LessonDescriptions, AFaultStopsTheLauncherAndTheBuildWithItsFileAndLine) {
     std::istringstream words(built.err);
     for (std::string w; words >> w;) joined += (joined.empty() ? "" : " ") + w;
     EXPECT_NE(joined.find(c.says), std::string::npos) << built.err;
-    if (!c.launcher) continue;
     for (const char* command : {"list", "run sprite_steer", "new my_game"}) {
       SCOPED_TRACE(command);
       const Shell r = copy.kurs(command);
@@ -332,21 +385,23 @@ TEST(KursRun, RefusesWhatItCannotRunBeforeBuildingAnything) {
 }
 
 // The edit-run loop of a learner's own lesson, from ./kurs new to a headless run, in a copy of
-// the whole project with a build of its own: only the lesson and what it links are built.
+// the whole project with a build of its own: only the lesson and what it links are built. The
+// lesson is named like one of the project's own targets, and every other lesson still builds.
 TEST(KursRun, BuildsStagesAndRunsANewLessonHeadlessAndShowsAFailedBuild) {
   ProjectCopy copy(true);
-  ASSERT_EQ(copy.kurs("new my_game").status, 0);
-  Shell r = copy.kurs("run my_game --passes 3 --frames 2");
+  ASSERT_EQ(copy.kurs("new reference").status, 0);
+  Shell r = copy.kurs("run reference --passes 3 --frames 2");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("kurs: building my_game (the first time, the runtime too)...\n"),
+  EXPECT_NE(r.out.find("kurs: building reference (the first time, the runtime too)...\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("kurs: running my_game headless for 3 passes"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("kurs: running reference headless for 3 passes"), std::string::npos)
+      << r.out;
   std::set<std::string> pictures, staged, programs;
-  for (const auto& e : fs::directory_iterator(copy / "out/my_game")) {
+  for (const auto& e : fs::directory_iterator(copy / "out/reference")) {
     pictures.insert(e.path().filename().string());
   }
-  for (const auto& e : fs::directory_iterator(copy / "run/my_game/files")) {
+  for (const auto& e : fs::directory_iterator(copy / "run/reference/files")) {
     staged.insert(e.path().filename().string());
   }
   for (const auto& e : fs::directory_iterator(copy / "build/run/bin")) {
@@ -354,29 +409,42 @@ TEST(KursRun, BuildsStagesAndRunsANewLessonHeadlessAndShowsAFailedBuild) {
   }
   EXPECT_EQ(pictures, (std::set<std::string>{"frame-000002.png", "final.png"}));
   EXPECT_EQ(staged, (std::set<std::string>{"ball.bmp"}));
-  EXPECT_EQ(programs, (std::set<std::string>{"my_game"}));
-  const Surface frame = read_capture(copy / "out/my_game/frame-000002.png");
+  EXPECT_EQ(programs, (std::set<std::string>{"reference"}));
+  const Surface frame = read_capture(copy / "out/reference/frame-000002.png");
   EXPECT_EQ(get_pixel(frame.view(), 104 + 32, 103 + 32) & 0xFFFFFF, 0xE63C28u) << "the ball";
 
   // A lesson of the course: the generator draws its image, and it gets exactly that one.
-  r = copy.kurs("run sprite_steer --passes 2 --frames 1");
+  r = copy.kurs("run sprite_steer --passes 2");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Two passes are two frames: the second pass is the one that sees Escape.
+  pictures.clear();
+  for (const auto& e : fs::directory_iterator(copy / "out/sprite_steer")) {
+    pictures.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(pictures, (std::set<std::string>{"frame-000001.png", "frame-000002.png", "final.png"}));
   staged.clear();
   for (const auto& e : fs::directory_iterator(copy / "run/sprite_steer/files")) {
     staged.insert(e.path().filename().string());
   }
   EXPECT_EQ(staged, (std::set<std::string>{"sprite.bmp"}));
+  // And the whole build beside it: every lesson, and the project's own target `reference`.
+  const Shell all = shell(copy.path(), "cmake --build build/run");
+  ASSERT_EQ(all.status, 0) << all.out << all.err;
+  for (const char* program : {"reference", "greeting", "window_shapes", "blank_screen",
+                              "sprite_steer", "sprite_anim", "sprite_effects", "make_reference"}) {
+    EXPECT_TRUE(fs::is_regular_file(copy / "build/run/bin" / program)) << program;
+  }
 
   // A mistake in the program: the compiler's own message is shown, and nothing runs.
-  { std::ofstream(copy / "demos/my_game/main.cpp", std::ios::app) << "int broken = ;\n"; }
-  fs::remove_all(copy / "out/my_game");
-  r = copy.kurs("run my_game --passes 3");
+  { std::ofstream(copy / "demos/reference/main.cpp", std::ios::app) << "int broken = ;\n"; }
+  fs::remove_all(copy / "out/reference");
+  r = copy.kurs("run reference --passes 3");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("kurs: building my_game...\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("demos/my_game/main.cpp:"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("kurs: building reference...\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("demos/reference/main.cpp:"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("error"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("kurs: building my_game failed"), std::string::npos) << r.err;
-  EXPECT_FALSE(fs::exists(copy / "out/my_game"));
+  EXPECT_NE(r.err.find("kurs: building reference failed"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(copy / "out/reference"));
 }
 
 // A recorded session played back, and a lesson checked against a reference: the same lesson

@@ -1,7 +1,8 @@
 // Pixel kernels: clipping, packing, the blending table, fills and copies.
+#include "pixels/kernels.hpp"
+
 #include <gtest/gtest.h>
 
-#include "pixels/kernels.hpp"
 #include "support.hpp"
 
 namespace sk {
@@ -14,21 +15,22 @@ struct ClipCase {
 
 TEST(Clip, FollowsTheDrawingSteps) {
   const ClipCase cases[] = {
-      {800, 0, 50, 40, {}},                       // x = W: nothing
-      {0, 600, 50, 40, {}},                       // y = H: nothing
-      {799, 0, 50, 40, {0, 0, 799, 0, 1, 40}},    // one column at the right edge
-      {-50, 0, 50, 40, {}},                       // x = -w: nothing
-      {-49, 0, 50, 40, {49, 0, 0, 0, 1, 40}},     // only the rightmost column, at the left edge
+      {800, 0, 50, 40, {}},                          // x = W: nothing
+      {0, 600, 50, 40, {}},                          // y = H: nothing
+      {799, 0, 50, 40, {0, 0, 799, 0, 1, 40}},       // one column at the right edge
+      {-50, 0, 50, 40, {}},                          // x = -w: nothing
+      {-49, 0, 50, 40, {49, 0, 0, 0, 1, 40}},        // only the rightmost column, at the left edge
       {760, 580, 50, 40, {0, 0, 760, 580, 40, 20}},  // the top-left 40 x 20
       {-10, -10, 1000, 1000, {10, 10, 0, 0, 800, 600}},
       {0, -39, 50, 40, {0, 39, 0, 0, 50, 1}},
-      {2147483647, 0, 50, 40, {}},                // far away, no overflow
+      {2147483647, 0, 50, 40, {}},  // far away, no overflow
       {-2147483647 - 1, 0, 50, 40, {}},
-      {10, 10, 0, 5, {}},                         // empty pictures draw nothing
+      {10, 10, 0, 5, {}},  // empty pictures draw nothing
   };
   for (const ClipCase& c : cases) {
     const ClipRect r = clip_to_target(800, 600, c.x, c.y, c.w, c.h);
-    SCOPED_TRACE(::testing::Message() << "at (" << c.x << ", " << c.y << ") size " << c.w << "x" << c.h);
+    SCOPED_TRACE(::testing::Message()
+                 << "at (" << c.x << ", " << c.y << ") size " << c.w << "x" << c.h);
     EXPECT_EQ(r.empty(), c.want.empty());
     if (!c.want.empty()) {
       EXPECT_EQ(r.src_x, c.want.src_x);

@@ -67,7 +67,7 @@ TEST_F(RuntimeTest, OpenDisplayRefusesWhatItCannotServe) {
   test::write_bmp(dir_ / "files/a.bmp", test::solid(4, 4, 0x112233));
   ASSERT_EQ(LoadSpriteFile(0, "files/a.bmp", 0), 1);
   EXPECT_EQ(OpenDisplay(800, 600, 12, "Vollbild"), 0);  // no display has 12 bits
-  EXPECT_EQ(sprites::find(0), nullptr);                // undone like CloseDisplay
+  EXPECT_EQ(sprites::find(0), nullptr);                 // undone like CloseDisplay
   EXPECT_EQ(OpenDisplay(0, 600, 32, "Vollbild"), 0);
   EXPECT_EQ(OpenDisplay(65536 + 800, 600, 32, "Vollbild"), 1);  // taken as signed 16 bits
   EXPECT_EQ(display::state().width, 800);

@@ -1,4 +1,4 @@
-// Takes the README's pictures of the lesson view: on a desktop and on a phone (docs/*.png).
+// Takes the browser page's pictures of the lesson view (docs/browser.md): on a desktop and on a phone (docs/*.png).
 //   node tests/web/screenshots.mjs        (after ./kurs web)
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';

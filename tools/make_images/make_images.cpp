@@ -53,7 +53,8 @@ void number(const SurfaceView& s, int x0, int y0, int value, int scale, std::uin
     for (int row = 0; row < 5; ++row) {
       for (int col = 0; col < 3; ++col) {
         if (bits & (1u << (14 - (row * 3 + col)))) {
-          box(s, x0 + static_cast<int>(i) * 4 * scale + col * scale, y0 + row * scale, scale, scale, c);
+          box(s, x0 + static_cast<int>(i) * 4 * scale + col * scale, y0 + row * scale, scale, scale,
+              c);
         }
       }
     }
@@ -64,17 +65,17 @@ void number(const SurfaceView& s, int x0, int y0, int value, int scale, std::uin
 Surface make_sprite() {
   Surface img(64, 64, PixelFormat::Xrgb32);
   const SurfaceView v = img.view();
-  box(v, 16, 28, 32, 26, rgb(60, 110, 230));       // body
-  box(v, 20, 12, 24, 16, rgb(200, 200, 210));      // head
-  box(v, 25, 17, 5, 5, rgb(250, 60, 40));          // eyes
+  box(v, 16, 28, 32, 26, rgb(60, 110, 230));   // body
+  box(v, 20, 12, 24, 16, rgb(200, 200, 210));  // head
+  box(v, 25, 17, 5, 5, rgb(250, 60, 40));      // eyes
   box(v, 34, 17, 5, 5, rgb(250, 60, 40));
-  box(v, 30, 4, 4, 8, rgb(200, 200, 210));         // antenna
+  box(v, 30, 4, 4, 8, rgb(200, 200, 210));  // antenna
   disc(v, 32, 4, 3, rgb(255, 220, 0));
-  box(v, 8, 30, 8, 6, rgb(60, 110, 230));          // arms
+  box(v, 8, 30, 8, 6, rgb(60, 110, 230));  // arms
   box(v, 48, 30, 8, 6, rgb(60, 110, 230));
-  box(v, 20, 54, 8, 10, rgb(90, 90, 100));         // legs
+  box(v, 20, 54, 8, 10, rgb(90, 90, 100));  // legs
   box(v, 36, 54, 8, 10, rgb(90, 90, 100));
-  box(v, 24, 36, 16, 10, rgb(255, 255, 255));      // a window in the body, black inside
+  box(v, 24, 36, 16, 10, rgb(255, 255, 255));  // a window in the body, black inside
   box(v, 26, 38, 12, 6, rgb(0, 0, 0));
   return img;
 }
@@ -89,7 +90,8 @@ Surface make_anim(int n) {
   const double angle = 2 * kPi * (n - 2) / 14.0;
   for (int spoke = 0; spoke < 3; ++spoke) {
     const double a = angle + spoke * 2 * kPi / 3;
-    for (double r = 0; r < 32; r += 0.5) disc(v, 48 + r * std::cos(a), 48 + r * std::sin(a), 2.5, rgb(240, 200, 40));
+    for (double r = 0; r < 32; r += 0.5)
+      disc(v, 48 + r * std::cos(a), 48 + r * std::sin(a), 2.5, rgb(240, 200, 40));
   }
   disc(v, 48 + 36 * std::cos(angle), 48 + 36 * std::sin(angle), 6, rgb(230, 40, 40));
   number(v, 4, 4, n, 3, rgb(255, 255, 255));
@@ -160,7 +162,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   bool ok = save(dir, "sprite.bmp", make_sprite());
-  for (int n = 1; n <= 16; ++n) ok = save(dir, "anim_" + std::to_string(n) + ".bmp", make_anim(n)) && ok;
+  for (int n = 1; n <= 16; ++n)
+    ok = save(dir, "anim_" + std::to_string(n) + ".bmp", make_anim(n)) && ok;
   ok = save(dir, "hgrund.bmp", make_background()) && ok;
   ok = save(dir, "icon.bmp", make_icon()) && ok;
   return ok ? 0 : 1;

@@ -2,7 +2,10 @@
 // comments of the public headers; with --check, fails when an entry is missing or the page is
 // out of date.
 //
-// usage: make_reference [--check] <folder of runtime.hpp and constants.hpp> <page.md>
+// usage: make_reference [--check] <folder of runtime.hpp and constants.hpp> <page.md> [frame.hpp]
+//
+// With frame.hpp the page ends with the demo frame: each of its declarations under the comment
+// above it, which every one of them must have.
 //
 // Every operation of runtime.hpp has a comment right above it: what it does (the first lines),
 // then one `<parameter>:` line for each parameter (several may share one: `x, y:`), `Result:`
@@ -392,8 +395,82 @@ std::string anchor(const std::string& title) {
   return a;
 }
 
+// A part of frame.hpp: the comment above some declarations, and the declarations as written; a
+// declaration of a function gives the part its name.
+struct FramePart {
+  std::string name;
+  std::vector<std::string> prose;  // paragraphs
+  std::vector<std::string> code;
+};
+
+// Reads frame.hpp after its includes: a run of comment lines, then the code lines under it up to
+// the next comment or blank line. A declaration without a comment is a problem.
+std::vector<FramePart> frame_parts(const std::vector<std::string>& lines, const std::string& path,
+                                   std::vector<std::string>& problems) {
+  std::vector<FramePart> parts;
+  std::size_t i = 0;
+  while (i < lines.size() && !starts_with(trim(lines[i]), "#include")) ++i;
+  while (i < lines.size() && (starts_with(trim(lines[i]), "#include") || trim(lines[i]).empty()))
+    ++i;
+  while (i < lines.size()) {
+    FramePart part;
+    std::string paragraph;
+    for (; i < lines.size() && starts_with(trim(lines[i]), "//"); ++i) {
+      std::string text = trim(trim(lines[i]).substr(2));
+      append(paragraph, text, " ");
+    }
+    if (!paragraph.empty()) part.prose.push_back(paragraph);
+    const std::size_t first_code = i;
+    // A function's body runs to its closing brace, blank lines or not.
+    int depth = 0;
+    for (; i < lines.size(); ++i) {
+      const std::string t = trim(lines[i]);
+      if (depth == 0 && (t.empty() || starts_with(t, "//"))) break;
+      for (char c : t) depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+      part.code.push_back(lines[i]);
+    }
+    if (!part.code.empty() && part.prose.empty()) {
+      problems.push_back(path + ":" + std::to_string(first_code + 1) + ": " + trim(part.code[0]) +
+                         ": no entry (a comment right above it)");
+    }
+    if (!part.code.empty()) {
+      const std::string& d = part.code[0];
+      const auto open = d.find('(');
+      if (open != std::string::npos && d.find('=') > open) {
+        auto end = open;
+        while (end > 0 && d[end - 1] == ' ') --end;
+        auto begin = end;
+        while (begin > 0 &&
+               (std::isalnum(static_cast<unsigned char>(d[begin - 1])) || d[begin - 1] == '_')) {
+          --begin;
+        }
+        part.name = d.substr(begin, end - begin);
+      }
+    }
+    if (!part.prose.empty() || !part.code.empty()) parts.push_back(part);
+    while (i < lines.size() && trim(lines[i]).empty()) ++i;
+  }
+  return parts;
+}
+
+std::string frame_page(const std::vector<FramePart>& parts) {
+  std::ostringstream o;
+  o << "## The demo frame\n\n"
+    << "From `frame.hpp` (`frame/`), which includes `runtime.hpp`: the start-up, the pass loop "
+       "and the ending every full-screen lesson shares, and its constants.\n\n";
+  for (const FramePart& p : parts) {
+    if (!p.name.empty()) o << "### " << p.name << "\n\n";
+    for (const std::string& text : p.prose) o << md(text) << "\n\n";
+    if (p.code.empty()) continue;
+    o << "```cpp\n";
+    for (const std::string& l : p.code) o << l << "\n";
+    o << "```\n\n";
+  }
+  return o.str();
+}
+
 std::string page(const std::vector<std::string>& intro, const std::vector<Group>& groups,
-                 const std::vector<ConstantGroup>& constants) {
+                 const std::vector<ConstantGroup>& constants, const std::string& frame) {
   std::ostringstream o;
   o << "# The runtime's operations\n\n"
     << "<!-- Made by tools/reference/make_reference.cpp from runtime/include/spielkurs/runtime.hpp "
@@ -419,6 +496,7 @@ std::string page(const std::vector<std::string>& intro, const std::vector<Group>
     o << (first ? " " : ", ") << "[" << g.title << "](#" << anchor(g.title) << ")";
     first = false;
   }
+  if (!frame.empty()) o << "\n- [The demo frame](#the-demo-frame)";
   o << "\n\n";
   for (const Group& g : groups) {
     o << "## " << g.title << "\n\n";
@@ -491,6 +569,7 @@ std::string page(const std::vector<std::string>& intro, const std::vector<Group>
       o << "\n";
     }
   }
+  o << frame;
   std::string text = o.str();
   while (text.size() >= 2 && text.substr(text.size() - 2) == "\n\n") text.pop_back();
   return text;
@@ -502,11 +581,14 @@ int main(int argc, char** argv) {
   bool check = false;
   int at = 1;
   if (argc > 1 && std::string(argv[1]) == "--check") check = true, ++at;
-  if (argc - at != 2) {
-    std::fprintf(stderr, "usage: make_reference [--check] <include/spielkurs folder> <page.md>\n");
+  if (argc - at != 2 && argc - at != 3) {
+    std::fprintf(stderr,
+                 "usage: make_reference [--check] <include/spielkurs folder> <page.md> "
+                 "[frame.hpp]\n");
     return 2;
   }
   const std::string dir = argv[at], out = argv[at + 1];
+  const std::string frame_path = argc - at == 3 ? argv[at + 2] : "";
   bool ok_runtime = false, ok_constants = false;
   const auto runtime = read_lines(dir + "/runtime.hpp", &ok_runtime);
   const auto constants = read_lines(dir + "/constants.hpp", &ok_constants);
@@ -516,8 +598,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   Reader r;
-  const std::string text =
-      page(r.intro(runtime), r.operations(runtime, dir + "/runtime.hpp"), r.constants(constants));
+  std::string frame;
+  if (!frame_path.empty()) {
+    bool ok_frame = false;
+    const auto frame_lines = read_lines(frame_path, &ok_frame);
+    if (!ok_frame) {
+      std::fprintf(stderr, "make_reference: cannot read %s\n", frame_path.c_str());
+      return 2;
+    }
+    frame = frame_page(frame_parts(frame_lines, frame_path, r.problems));
+  }
+  const std::string text = page(r.intro(runtime), r.operations(runtime, dir + "/runtime.hpp"),
+                                r.constants(constants), frame);
   for (const std::string& p : r.problems) std::fprintf(stderr, "%s\n", p.c_str());
   if (!r.problems.empty()) {
     std::fprintf(stderr, "make_reference: %zu entries of the reference are missing or wrong\n",

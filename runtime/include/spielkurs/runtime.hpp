@@ -24,8 +24,8 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
+#include "spielkurs/caller_place.hpp"
 #include "spielkurs/constants.hpp"
 
 // --- Types -------------------------------------------------------------------------------
@@ -35,7 +35,8 @@ using SkOutput = std::intptr_t;
 // A window handle as OpenAppWindow returns it; 0 is no window.
 using SkWindow = std::intptr_t;
 
-#define SK_CALLER std::source_location loc = std::source_location::current()
+// The caller's place, the last parameter of every operation with a debug check.
+#define SK_CALLER spielkurs::CallerPlace loc = spielkurs::CallerPlace()
 
 // --- Display, sprites and keyboard -------------------------------------------------------
 
@@ -56,11 +57,19 @@ int InitKeyboard();
 // the back buffer is the drawing surface. A display that is open already is closed first, with
 // its sprites.
 // width, height: the size in pixels, each 1 to 32767 (the course's display is 800 x 600).
-// depth: bits per pixel: 32 (blue in bits 0 to 7, green 8 to 15, red 16 to 23), 24, or 16
-//   (red 5, green 6, blue 5 bits). Sprites are kept in the display's format.
+// depth: bits per pixel: 32 (blue in bits 0 to 7, green 8 to 15, red 16 to 23), 24, 16
+//   (red 5, green 6, blue 5 bits), 8 or 4. Sprites are kept in the display's format. At 8 and 4
+//   bits a pixel is an index into a fixed palette, and the screen and the captures show the
+//   indices through it: at 8 bits 256 colours (twenty fixed colours at 0 to 9 and 246 to 255,
+//   black first and white last; a cube of six levels each of red, green and blue, 0 to 255 in
+//   steps of 51, at 10 to 225, index 10 + 36 red + 6 green + blue; twenty greys at 226 to 245),
+//   at 4 bits the 16 standard colours (black, dark red, dark green, olive, navy, purple, teal,
+//   silver, grey, red, green, yellow, blue, magenta, cyan, white). There ClearDisplay fills with
+//   the low bits of red x 65536 + green x 256 + blue (ClearDisplay(0, 0, 250) is index 250),
+//   copies and keyed copies move the indices (0 is the key), and the effects change nothing.
 // title: the display window's title.
-// Result: 1 when the display is open; 0 for any other depth or size, or without the video system
-//   of InitSprite. Nothing of a failed display stays open.
+// Result: 1 when the display is open; 0 for any depth but 32, 24, 16, 8 and 4, for a size out of
+//   range, or without the video system of InitSprite. Nothing of a failed display stays open.
 // When: after InitSprite, before loading sprites.
 // Checks: none.
 int OpenDisplay(int width, int height, int depth, const char* title);
@@ -112,6 +121,8 @@ int KeyboardPushed(int key, SK_CALLER);
 // Result: 1 when the slot holds the image; 0 when the file cannot be used (not a BMP file,
 //   compressed, cut short, a depth other than 24 bits or the display's own, wider or higher than
 //   32767 pixels): then the slot stays empty. `./kurs inspect <file>` says why a file is refused.
+//   On a display of 8 or 4 bits only a file of the display's own depth loads, byte for byte as
+//   indices (its own colour table is not read); a 24-bit file is refused there.
 // When: while the display is open.
 // Checks:
 // - "LoadSpriteFile needs an open display: call OpenDisplay first."
@@ -186,8 +197,9 @@ int ShowMessage(const char* title, const char* text, int flags);
 // - "#Sprite object not initialized." when a slot holds no image; the second line says why.
 int SpritesTouch(int sprite1, int x1, int y1, int sprite2, int x2, int y2, SK_CALLER);
 
-// An output for 2D drawing on the back buffer, for BeginDrawing. It holds the back buffer's
-// drawing context until its drawing ends (EndDrawing) or the next PresentFrame.
+// An output for 2D drawing on the back buffer, for BeginDrawing: PrintText, PenColor, FillCircle
+// and FillBox work on it as on a window's output. It holds the back buffer's drawing context
+// until its drawing ends (EndDrawing) or the next PresentFrame.
 // Result: the output; 0 while an earlier ScreenOutput still holds the context, or while the
 //   display's surfaces are lost (the user is away).
 // When: while the display is open.
@@ -214,7 +226,8 @@ std::intptr_t BeginDrawing(SkOutput output, SK_CALLER);
 
 // Writes a text at the text position, in the drawing colour on a white box 16 pixels high and 8
 // pixels wide for each character, and moves the position on to the text's end, so that the next
-// PrintText continues the line.
+// PrintText continues the line. What runs past the output's right edge (or any other) is cut
+// off there: a text never goes on in a next line.
 // text: the text, read as the header comment says (UTF-8, or Windows-1252 bytes).
 // Result: 1.
 // When: between BeginDrawing and EndDrawing.
@@ -307,7 +320,8 @@ int WaitEvent(SK_CALLER);
 // - "There is no current Window."
 SkOutput WindowOutput(SK_CALLER);
 
-// Sets the colour of the following texts, circles and boxes of the open drawing.
+// Sets the colour of the following texts, circles and boxes of the open drawing, on a window's
+// output or the screen's (ScreenOutput) alike.
 // red, green, blue: 0 to 255 each.
 // When: between BeginDrawing and EndDrawing.
 // Checks:
@@ -315,7 +329,8 @@ SkOutput WindowOutput(SK_CALLER);
 void PenColor(int red, int green, int blue, SK_CALLER);
 
 // Fills a circle in the drawing colour: the disc in the square from (x - radius, y - radius) to
-// (x + radius - 1, y + radius - 1), cut off at the output's edges.
+// (x + radius - 1, y + radius - 1), cut off at the output's edges; on a window's output or the
+// screen's (ScreenOutput) alike.
 // x, y: its centre.
 // radius: in pixels; 0 or less draws nothing.
 // When: between BeginDrawing and EndDrawing.
@@ -324,7 +339,7 @@ void PenColor(int red, int green, int blue, SK_CALLER);
 void FillCircle(int x, int y, int radius, SK_CALLER);
 
 // Fills a rectangle in the drawing colour: columns x to x + width - 1, rows y to y + height - 1,
-// cut off at the output's edges.
+// cut off at the output's edges; on a window's output or the screen's (ScreenOutput) alike.
 // x, y: its top left corner.
 // width, height: its size in pixels; 0 or less draws nothing.
 // When: between BeginDrawing and EndDrawing.

@@ -57,13 +57,13 @@ int OpenDisplay(int width, int height, int depth, const char* title) {
   return 1;
 }
 
-void ClearDisplay(int red, int green, int blue, std::source_location loc) {
+void ClearDisplay(int red, int green, int blue, spielkurs::CallerPlace loc) {
   debug::check_display_open("ClearDisplay", loc);
   const display::State& s = display::state();
   fill(display::drawing_surface(), pack_colour(s.format, red, green, blue) & pixel_mask(s.format));
 }
 
-void PresentFrame(std::source_location loc) {
+void PresentFrame(spielkurs::CallerPlace loc) {
   debug::check_display_open("PresentFrame", loc);
   drawing::give_back_screen();
   conductor::process_display_messages();

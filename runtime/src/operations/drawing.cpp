@@ -35,22 +35,21 @@ std::uint32_t packed(const SurfaceView& s, std::uint32_t colour) {
 // Why the last ScreenOutput gave 0, for the check of a zero output; forgotten when one succeeds.
 struct ZeroOutput {
   bool given = false;
-  bool held = false;                // the context was still held; otherwise the surfaces were lost
-  std::source_location at;          // that ScreenOutput
-  std::source_location held_since;  // the ScreenOutput holding the context
+  bool held = false;                 // the context was still held; otherwise the surfaces were lost
+  spielkurs::CallerPlace at{"", 0};  // that ScreenOutput
+  spielkurs::CallerPlace held_since{"", 0};  // the ScreenOutput holding the context
 };
 ZeroOutput last_zero;
-std::source_location last_lent;
+spielkurs::CallerPlace last_lent{"", 0};
 
-std::string line_of(const std::source_location& loc, const std::source_location& from) {
-  std::string s = "line " + std::to_string(loc.line());
-  if (std::string_view(loc.file_name()) != from.file_name())
-    s += " of " + std::string(loc.file_name());
+std::string line_of(const spielkurs::CallerPlace& loc, const spielkurs::CallerPlace& from) {
+  std::string s = "line " + std::to_string(loc.line);
+  if (std::string_view(loc.file) != from.file) s += " of " + std::string(loc.file);
   return s;
 }
 
 // What the runtime knows of a 0 given to BeginDrawing at `loc`.
-std::string zero_output_detail(const std::source_location& loc) {
+std::string zero_output_detail(const spielkurs::CallerPlace& loc) {
   if (!last_zero.given) {
     return "No output gave this 0: ScreenOutput() and WindowOutput() give outputs, and a variable "
            "that was never set holds 0.";
@@ -66,7 +65,7 @@ std::string zero_output_detail(const std::source_location& loc) {
          "PresentFrame() brings them back.";
 }
 
-const drawing::Drawing& require_drawing(const std::source_location& loc) {
+const drawing::Drawing& require_drawing(const spielkurs::CallerPlace& loc) {
   const drawing::Drawing& d = drawing::state().open;
   if (d.kind == drawing::Kind::None) debug::fail(debug::kNoDrawing, loc);
   return d;
@@ -74,7 +73,7 @@ const drawing::Drawing& require_drawing(const std::source_location& loc) {
 
 }  // namespace
 
-SkOutput ScreenOutput(std::source_location loc) {
+SkOutput ScreenOutput(spielkurs::CallerPlace loc) {
   debug::check_display_open("ScreenOutput", loc);
   // One context on the back buffer at a time; none while the display's surfaces are gone.
   if (drawing::screen_held() || display::state().lost) {
@@ -86,7 +85,7 @@ SkOutput ScreenOutput(std::source_location loc) {
   return drawing::lend_screen();
 }
 
-std::intptr_t BeginDrawing(SkOutput output, std::source_location loc) {
+std::intptr_t BeginDrawing(SkOutput output, spielkurs::CallerPlace loc) {
   if (output == 0) debug::fail(debug::kOutputNull, zero_output_detail(loc), loc);
   if (windows::is_window_handle(output)) {
     debug::fail(
@@ -127,7 +126,7 @@ std::intptr_t BeginDrawing(SkOutput output, std::source_location loc) {
   return output;
 }
 
-int PrintText(const char* text, std::source_location loc) {
+int PrintText(const char* text, spielkurs::CallerPlace loc) {
   const drawing::Drawing& d = require_drawing(loc);
   // The font has one glyph for each Windows-1252 byte: a UTF-8 "ü" is one character, and one
   // that Windows-1252 lacks shows as the font's placeholder box (0x7F has no glyph).
@@ -148,7 +147,7 @@ void EndDrawing() {
   conductor::end_drawing();
 }
 
-void PenColor(int red, int green, int blue, std::source_location loc) {
+void PenColor(int red, int green, int blue, spielkurs::CallerPlace loc) {
   require_drawing(loc);
   // The Windows colour value; components outside 0-255 spill into their neighbours as they
   // would there, and the value's low three bytes are the colour.
@@ -158,14 +157,14 @@ void PenColor(int red, int green, int blue, std::source_location loc) {
   drawing::state().open.colour = value & 0xFFFFFF;
 }
 
-void FillCircle(int x, int y, int radius, std::source_location loc) {
+void FillCircle(int x, int y, int radius, spielkurs::CallerPlace loc) {
   const drawing::Drawing& d = require_drawing(loc);
   const SurfaceView s = target();
   // The outline and the inside have the same colour: one filled disc is both.
   raster::fill_circle(s, x, y, radius, packed(s, d.colour));
 }
 
-void FillBox(int x, int y, int width, int height, std::source_location loc) {
+void FillBox(int x, int y, int width, int height, spielkurs::CallerPlace loc) {
   const drawing::Drawing& d = require_drawing(loc);
   const SurfaceView s = target();
   raster::fill_box(s, x, y, width, height, packed(s, d.colour));

@@ -18,21 +18,16 @@ int InitKeyboard() {
   if (!k.ready && !settings::should_fail(settings::fault::kInitKeyboard)) {
     k.ready = platform::current().open_keyboard();
   }
-  k.bound = false;
   return k.ready ? 1 : 0;
 }
 
-int ExamineKeyboard(std::source_location loc) {
+int ExamineKeyboard(spielkurs::CallerPlace loc) {
   keyboard::State& k = keyboard::state();
   debug::check(k.ready, "ExamineKeyboard needs the keyboard: call InitKeyboard first.", loc);
-  // Binding to the display window is the runtime's own bookkeeping: the platform reports keys of
-  // the display window only.
-  k.bound = true;
   conductor::take_events(platform::Poll::Keyboard);
   ++k.snapshots;
   if (!keyboard::take_snapshot()) {
-    // Not in the foreground: keep the last snapshot and bind again for a later read.
-    k.bound = false;
+    // Not in the foreground: keep the last snapshot for a later read.
     recorder::keyboard_read(k.snapshots, nullptr);
     return 0;
   }
@@ -40,7 +35,7 @@ int ExamineKeyboard(std::source_location loc) {
   return 1;
 }
 
-int KeyboardPushed(int key, std::source_location loc) {
+int KeyboardPushed(int key, spielkurs::CallerPlace loc) {
   if (key < 0 || key > limits::kHighestKey) {
     debug::fail("Key code " + std::to_string(key) + " is out of range: key codes go from 0 to " +
                     std::to_string(limits::kHighestKey) + ".",

@@ -16,14 +16,14 @@ using namespace sk;
 namespace {
 
 // The checks every operation on a sprite number makes first; the loaded sprite.
-const sprites::Sprite& checked(int number, const std::source_location& loc) {
+const sprites::Sprite& checked(int number, const spielkurs::CallerPlace& loc) {
   debug::check_sprite_number(number, loc);
   const sprites::Sprite* s = sprites::find(number);
   if (s == nullptr) debug::fail_empty_sprite(number, loc);
   return *s;
 }
 
-void draw(int number, int x, int y, bool keyed, const std::source_location& loc) {
+void draw(int number, int x, int y, bool keyed, const spielkurs::CallerPlace& loc) {
   debug::check_display_open(keyed ? "DrawSpriteKeyed" : "DrawSprite", loc);
   const sprites::Sprite& s = checked(number, loc);
   const display::State& d = display::state();
@@ -45,7 +45,7 @@ void draw(int number, int x, int y, bool keyed, const std::source_location& loc)
 
 }  // namespace
 
-int LoadSpriteFile(int number, const char* path, int mode, std::source_location loc) {
+int LoadSpriteFile(int number, const char* path, int mode, spielkurs::CallerPlace loc) {
   debug::check_display_open("LoadSpriteFile", loc);
   debug::check_sprite_number(number, loc);
   const std::string p = sprites::native_path(path);
@@ -56,16 +56,16 @@ int LoadSpriteFile(int number, const char* path, int mode, std::source_location 
   return sprites::load(number, p, mode, display::state().format) ? 1 : 0;
 }
 
-void DrawSprite(int number, int x, int y, std::source_location loc) {
+void DrawSprite(int number, int x, int y, spielkurs::CallerPlace loc) {
   draw(number, x, y, false, loc);
 }
 
-void DrawSpriteKeyed(int number, int x, int y, std::source_location loc) {
+void DrawSpriteKeyed(int number, int x, int y, spielkurs::CallerPlace loc) {
   draw(number, x, y, true, loc);
 }
 
 int SpritesTouch(int sprite1, int x1, int y1, int sprite2, int x2, int y2,
-                 std::source_location loc) {
+                 spielkurs::CallerPlace loc) {
   const sprites::Sprite& a = checked(sprite1, loc);
   const sprites::Sprite& b = checked(sprite2, loc);
   // 64-bit: any coordinates are allowed, and the sums must not wrap.

@@ -17,7 +17,7 @@ using namespace sk;
 
 namespace {
 
-void require_window(const std::source_location& loc) {
+void require_window(const spielkurs::CallerPlace& loc) {
   debug::check(windows::current() >= 0, debug::kNoWindow, loc);
 }
 
@@ -45,7 +45,7 @@ platform::Event next_window_event() {
 }  // namespace
 
 SkWindow OpenAppWindow(int number, int x, int y, int width, int height, int flags,
-                       const char* title, std::source_location loc) {
+                       const char* title, spielkurs::CallerPlace loc) {
   if (number < 0 || number > limits::kHighestWindow) {
     debug::fail("Window number " + std::to_string(number) +
                     " is out of range: window numbers go from 0 to " +
@@ -68,7 +68,7 @@ SkWindow OpenAppWindow(int number, int x, int y, int width, int height, int flag
   return handle;
 }
 
-int WaitEvent(std::source_location loc) {
+int WaitEvent(spielkurs::CallerPlace loc) {
   require_window(loc);
   windows::State& s = windows::state();
   if (s.pending == 0) {
@@ -80,7 +80,7 @@ int WaitEvent(std::source_location loc) {
   return code;
 }
 
-SkOutput WindowOutput(std::source_location loc) {
+SkOutput WindowOutput(spielkurs::CallerPlace loc) {
   require_window(loc);
   return drawing::window_output(windows::current());
 }

@@ -302,7 +302,8 @@ const KernelPaths& active_kernel_paths() {
     if (w == "sse2") return kernel_paths(KernelLevel::Sse2);
     if (w == "avx2" || w == "on") return kernel_paths(KernelLevel::Avx2);
     // Refused as every setting is: one line, the values known, the status of a bad setting.
-    std::fprintf(stderr, "spielkurs: SPIELKURS_SIMD=%s is not known (known: off, plain, sse2, avx2, on)\n",
+    std::fprintf(stderr,
+                 "spielkurs: SPIELKURS_SIMD=%s is not known (known: off, plain, sse2, avx2, on)\n",
                  wanted);
     std::exit(2);
   }();

@@ -29,7 +29,6 @@ class BlendTable {
  public:
   BlendTable();
   std::int32_t operator()(int v, int w) const { return t_[v][w]; }
-  const std::int32_t* column_major_row(int v) const { return t_[v]; }
 
  private:
   std::int32_t t_[256][256];

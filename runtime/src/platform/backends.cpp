@@ -66,10 +66,4 @@ void install(std::unique_ptr<Platform> p) {
   slot() = std::move(p);
 }
 
-std::vector<std::string> available() {
-  std::vector<std::string> names;
-  for (const Backend& b : kBackends) names.emplace_back(b.name);
-  return names;
-}
-
 }  // namespace sk::platform

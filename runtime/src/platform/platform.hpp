@@ -184,7 +184,5 @@ class Platform {
 Platform& current();
 // Replaces the platform (in-process tests); the old one is destroyed.
 void install(std::unique_ptr<Platform> p);
-// The names of the backends built into this runtime, the default first.
-std::vector<std::string> available();
 
 }  // namespace sk::platform

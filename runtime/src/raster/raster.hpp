@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "raster/font.hpp"
 #include "pixels/surface.hpp"
+#include "raster/font.hpp"
 
 namespace sk::raster {
 

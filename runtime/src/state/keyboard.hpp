@@ -16,7 +16,6 @@ namespace sk::keyboard {
 
 struct State {
   bool ready = false;       // InitKeyboard succeeded
-  bool bound = false;       // bound to the display window (exclusive, foreground)
   bool foreground = false;  // the display window has the keyboard
   int snapshots = 0;        // ExamineKeyboard calls so far, failed ones included
   std::uint8_t live[256] = {};

@@ -15,8 +15,8 @@ constexpr int kInitialSlots = 50;
 
 struct Sprite {
   Surface pixels;
-  int mode = 0;           // 0: wherever the display prefers (lost with the display), 1: system memory
-  std::string path;       // kept for reloading
+  int mode = 0;      // 0: wherever the display prefers (lost with the display), 1: system memory
+  std::string path;  // kept for reloading
   std::uint32_t key = 0;  // the colour DrawSpriteKeyed leaves out: black
   bool lost = false;      // its pixels went with the display's surfaces
   KeySpans spans;         // the runs DrawSpriteKeyed copies, found once: the pixels never change
