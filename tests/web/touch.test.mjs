@@ -27,7 +27,7 @@ test('an emulated tablet shows sprite_steer\'s keys on the screen, steers with i
   try {
     await waitPresents(page, 3);
     const keys = await page.$$eval('#touch-keys button', (all) => all.map((b) => b.getAttribute('aria-label')));
-    assert.deepEqual(keys.sort(), ['Arrow down', 'Arrow left', 'Arrow right', 'Arrow up', 'Escape']);
+    assert.deepEqual(keys.sort(), ['Arrow down', 'Arrow left', 'Arrow right', 'Arrow up', 'Esc']);
     const sprite = readBmp('sprite.bmp');
     assert.deepEqual(steeredAt(await shownPicture(page), sprite), [0, 0]);
 
