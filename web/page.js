@@ -817,7 +817,7 @@ async function openLesson(name, address) {
   showRecording();
   if (spielkurs.module) return;  // it is running already
   // On a short, wide screen the player takes the whole height: it is scrolled to the top.
-  if (fromList && shortWide.matches) $('player').scrollIntoView({ block: 'start' });
+  if (fromList && shortWide.matches) scrollTo(0, Math.floor($('player').getBoundingClientRect().top + scrollY));
   if (!lesson.built) {
     document.body.dataset.state = 'ended';
     $('ended-text').textContent = `${lesson.name} is not built yet: ./kurs web builds it.`;
