@@ -5,7 +5,7 @@
 // `mode` is how the running lesson runs ('record', 'replay' or null); `recording` the last session
 // recorded ({ lesson, text, url }); `runs` counts the lessons started, and `last.run` is the one
 // that ended last; `started` names each program started, with the address change it followed
-// ({ lesson, run, address }); `output` holds the running lesson's standard output.
+// ({ lesson, run, address, at }); `output` holds the running lesson's standard output.
 const spielkurs = {
   lessons: [], view: null, lesson: null, module: null, last: null, check: null, mode: null, recording: null,
   runs: 0, started: [], output: [],
@@ -372,7 +372,7 @@ async function start(lesson, { record = false, session = null } = {}) {
       spielkurs.module = spielkurs.lesson = spielkurs.mode = null;
       return;
     }
-    spielkurs.started.push({ lesson: lesson.name, run, address });
+    spielkurs.started.push({ lesson: lesson.name, run, address, at: performance.now() });
     factory(module).catch((e) => finish(module, null, e));
   } catch (e) {
     finish(module, null, e);
