@@ -226,8 +226,10 @@ function noteError(lesson, text, mode) {
 }
 
 // The program's images lie in its own file system under /files/; the learner knows them as the
-// lesson's files (demos/<name>/files/...) or by the name the lesson gave them.
+// lesson's files (demos/<name>/files/...) or by the name the lesson gave them. A session played
+// lies under SESSIONS, named as the learner's file.
 function learnerPaths(lesson, text) {
+  text = text.replace(new RegExp(`(^|[\\s"'(])${SESSIONS}/`, 'g'), '$1');
   return text.replace(/(^|[\s"'(])\/files\/([^\s"';)]+)/g,
     (all, before, name) => before + ((lesson.files && lesson.files[name]) || `files/${name}`));
 }
