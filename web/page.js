@@ -706,8 +706,10 @@ function routeKey(e) {
 }
 
 function toControls() {
-  // Pressed again on the controls, it gives the keys back to the lesson's picture.
-  const display = document.querySelector('#stage .sk-display, #stage .sk-window');
+  // Pressed again on the controls, it gives the keys back to the lesson: its open box, its picture
+  // or its panel.
+  const display = ['.sk-message[open] .sk-buttons button', '.sk-display', '.sk-window']
+    .map((what) => document.querySelector(`#stage ${what}`)).find(Boolean);
   if (display && $('controls').contains(document.activeElement)) {
     display.focus();
     return;

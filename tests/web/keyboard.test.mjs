@@ -99,18 +99,26 @@ test('window_shapes from the keyboard: Tab leaves the panel for its title-bar bu
 });
 
 test('greeting\'s box is modal to the lesson only: End is reached by a click and by Tab while it is open', async () => {
-  for (const how of ['click', 'keyboard']) {
+  for (const how of ['click', 'keyboard', 'Ctrl+M']) {
     await run('greeting');
     await page.waitForSelector('dialog.sk-message[open] .sk-ok');
     assert.equal(await page.evaluate(() => document.activeElement.className), 'sk-ok', 'the box has the focus');
     if (how === 'click') {
       await page.click('#end', { timeout: 5000 });
-    } else {
+    } else if (how === 'keyboard') {
       await tabTo('end', 'Shift+Tab');
+      await page.keyboard.press('Enter');
+    } else {
+      // Ctrl+M goes to the controls and, pressed again there, back to the box, which Enter answers.
+      await page.keyboard.press('Control+m');
+      assert.equal((await focused()).id, 'end');
+      await page.keyboard.press('Control+m');
+      assert.equal(await page.evaluate(() => document.activeElement.className), 'sk-ok');
       await page.keyboard.press('Enter');
     }
     const last = await lessonEnded(page);
     assert.equal(last.lesson, 'greeting', how);
+    if (how === 'Ctrl+M') assert.equal(last.status, 0, 'the box answered, the program ended by itself');
     assert.equal(await page.locator('dialog.sk-message').count(), 0, `${how}: the box is gone with the lesson`);
   }
 });
