@@ -225,9 +225,9 @@ function noteError(lesson, text, mode) {
   if (ours && spielkurs.view === lesson) markLine(spielkurs.check);
 }
 
-// The program's images lie in its own file system under /files/; the learner knows them as the
-// lesson's files (demos/<name>/files/...) or by the name the lesson gave them. A session played
-// lies under SESSIONS, named as the learner's file.
+// The program's images lie in its own file system under /files/; the learner finds them as the
+// files they were packaged from (lessons.json names them from the course's folder), else by the
+// name the lesson gave them. A session played lies under SESSIONS, named as the learner's file.
 function learnerPaths(lesson, text) {
   text = text.replace(new RegExp(`(^|[\\s"'(])${SESSIONS}/`, 'g'), '$1');
   return text.replace(/(^|[\s"'(])\/files\/([^\s"';)]+)/g,

@@ -3,7 +3,7 @@
 // and a debug check shown on its line.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -264,7 +264,10 @@ test('an image the lesson cannot use is named in its box as the learner knows it
     await fresh('#/sprite_anim');
     await page.waitForSelector('dialog.sk-message[open] .sk-text');
     const box = await page.textContent('dialog.sk-message .sk-text');
-    assert.match(box, /\.\/kurs inspect files\/anim_5\.bmp\s+says more/, box);
+    // The file it was packaged from, as seen from the course's folder, where ./kurs runs.
+    const packaged = lessons.find((l) => l.name === 'sprite_anim').files['anim_5.bmp'] ?? 'files/anim_5.bmp';
+    assert.ok(existsSync(join(here, '../..', packaged)), `${packaged} is there`);
+    assert.ok(box.replace(/\s+/g, ' ').includes(`./kurs inspect ${packaged} says more`), box);
     assert.doesNotMatch(box, /(^|[\s"'(])\/files\//, `no path of the browser's file system: ${box}`);
     assert.doesNotMatch(await page.textContent('#status'), /(^|[\s"'(])\/files\//);
     await page.click('dialog.sk-message .sk-ok');
