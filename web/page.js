@@ -371,7 +371,9 @@ async function start(lesson, { record = false, session = null } = {}) {
     if (spielkurs.module !== module) return;
     // The address changed while the program loaded: it is not started at all.
     if (address !== addressChanges) {
+      module.skFinished = true;
       spielkurs.module = spielkurs.lesson = spielkurs.mode = null;
+      if (module.skEnded) module.skEnded();  // whoever waits for its end waits no longer
       return;
     }
     spielkurs.started.push({ lesson: lesson.name, run, address, at: performance.now() });
