@@ -4,10 +4,11 @@
 // What the page is doing, for people and for the browser tests.
 // `mode` is how the running lesson runs ('record', 'replay' or null); `recording` the last session
 // recorded ({ lesson, text, url }); `runs` counts the lessons started, and `last.run` is the one
-// that ended last.
+// that ended last; `started` names each program started, with the address change it followed
+// ({ lesson, run, address, at }); `output` holds the running lesson's standard output.
 const spielkurs = {
   lessons: [], view: null, lesson: null, module: null, last: null, check: null, mode: null, recording: null,
-  runs: 0,
+  runs: 0, started: [], output: [],
 };
 window.spielkurs = spielkurs;
 
@@ -16,10 +17,21 @@ const settings = new URLSearchParams(location.search);
 const touchDevice = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
 const KEY_LABELS = {
   ArrowUp: ['\u2191', 'Arrow up'], ArrowDown: ['\u2193', 'Arrow down'],
-  ArrowLeft: ['\u2190', 'Arrow left'], ArrowRight: ['\u2192', 'Arrow right'], Escape: ['Esc', 'Escape'],
+  ArrowLeft: ['\u2190', 'Arrow left'], ArrowRight: ['\u2192', 'Arrow right'], Escape: ['Esc', 'Esc'],
 };
+// The one key that takes the keys from the lesson to the page's controls; no lesson reads it.
+const CONTROLS_KEY = { code: 'KeyM', label: 'Ctrl+M' };
+// Names shown in a message are cut to this many characters.
+const SHOWN_NAME = 60;
+
+function shortened(text) {
+  return text.length > SHOWN_NAME ? `${text.slice(0, SHOWN_NAME - 1)}\u2026` : text;
+}
 
 // ---- Lessons and their sources -------------------------------------------------------------------
+
+// Why there are no lessons to show (said above every other note of the list).
+let listProblem = '';
 
 async function loadLessons() {
   try {
@@ -28,7 +40,12 @@ async function loadLessons() {
     const { lessons } = await response.json();
     return lessons.slice().sort((a, b) => a.number - b.number);
   } catch (e) {
-    $('list-status').textContent = `The list of lessons could not be read (${e.message}): build the page with ./kurs web.`;
+    listProblem = location.protocol === 'file:'
+      ? 'This page cannot run from a file on disk: the browser lets it read neither the list of lessons nor ' +
+        'the lessons themselves. Serve it instead: run ./kurs web --serve in the course folder and open ' +
+        'http://127.0.0.1:8000/ (or put build/web/site/ on a web server; docs/serving.md says how).'
+      : `The list of lessons could not be read (${e.message}): build the page with ./kurs web, ` +
+        'and serve it with ./kurs web --serve.';
     return [];
   }
 }
@@ -102,9 +119,18 @@ function buildList() {
     card.dataset.lesson = lesson.name;
     let picture;
     if (lesson.picture) {
-      picture = document.createElement('img');
-      picture.src = lesson.picture;
-      picture.alt = `${lesson.name} running`;
+      const img = document.createElement('img');
+      img.src = lesson.still || lesson.picture;
+      img.alt = `${lesson.name} running`;
+      picture = img;
+      // A moving picture only for those who have not asked for less motion.
+      if (lesson.still && lesson.still !== lesson.picture) {
+        picture = document.createElement('picture');
+        const moving = document.createElement('source');
+        moving.srcset = lesson.picture;
+        moving.media = '(prefers-reduced-motion: no-preference)';
+        picture.append(moving, img);
+      }
     } else {
       picture = document.createElement('div');
       picture.className = 'no-picture';
@@ -144,7 +170,8 @@ function showList(note) {
   delete document.body.dataset.kind;
   $('lesson').hidden = true;
   $('list').hidden = false;
-  $('list-status').textContent = note || '';
+  $('list-status').textContent = [listProblem, note].filter(Boolean).join(' ');
+  $('list-status').classList.toggle('problem', !!(listProblem || note));
   const last = spielkurs.last && document.querySelector(`[data-lesson="${spielkurs.last.lesson}"] .start`);
   if (last) last.focus({ preventScroll: false });
 }
@@ -178,6 +205,7 @@ function setStatus(text, problem) {
 // the runtime refuses (a session it cannot play) says "spielkurs: <why>" before the program ends;
 // a replay tells each message box it answered.
 function noteError(lesson, text, mode) {
+  text = learnerPaths(lesson, text);
   if (text.startsWith('spielkurs: ')) {
     spielkurs.module.skRefused = text.slice('spielkurs: '.length);
     return;
@@ -195,6 +223,35 @@ function noteError(lesson, text, mode) {
   spielkurs.check = { lesson: lesson.name, file, line: Number(line), message, ours };
   setStatus(`Stopped at ${ours ? 'line' : `${file}, line`} ${line}: ${message}`, true);
   if (ours && spielkurs.view === lesson) markLine(spielkurs.check);
+}
+
+// The program's images lie in its own file system under /files/; the learner finds them as the
+// files they were packaged from (lessons.json names them from the course's folder), else by the
+// name the lesson gave them. A session played lies under SESSIONS, named as the learner's file.
+function learnerPaths(lesson, text) {
+  text = text.replace(new RegExp(`(^|[\\s"'(])${SESSIONS}/`, 'g'), '$1');
+  return text.replace(/(^|[\s"'(])\/files\/([^\s"';)]+)/g,
+    (all, before, name) => before + ((lesson.files && lesson.files[name]) || `files/${name}`));
+}
+
+// What the program writes on its standard output, in a small pane under the picture.
+const OUTPUT_LINES = 500;
+function showOutput(lesson, text) {
+  const lines = spielkurs.output;
+  lines.push(text);
+  if (lines.length > OUTPUT_LINES) lines.splice(0, lines.length - OUTPUT_LINES);
+  const pane = $('output');
+  const log = $('output-text');
+  const follow = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
+  log.textContent = lines.join('\n');
+  pane.hidden = false;
+  if (follow) log.scrollTop = log.scrollHeight;
+}
+
+function clearOutput() {
+  spielkurs.output = [];
+  $('output-text').textContent = '';
+  $('output').hidden = true;
 }
 
 function showKind(lesson) {
@@ -219,6 +276,7 @@ function fitDesktop() {
   stage.style.width = `${logical[0]}px`;
   stage.style.height = `${logical[1]}px`;
   stage.style.transform = scale < 1 ? `scale(${scale})` : '';
+  stage.style.setProperty('--desk-scale', String(scale));
   screen.style.width = `${width}px`;
   screen.style.height = `${Math.round(logical[1] * scale)}px`;
 }
@@ -234,7 +292,8 @@ function showRunning(lesson, mode) {
   $('ended-check').hidden = true;
   $('pause').setAttribute('aria-pressed', 'false');
   $('pause').textContent = 'Pause';
-  $('flips').textContent = 'Flip 0';
+  $('flips-count').textContent = 'Flip 0';
+  $('flips-said').textContent = '';
   $('speed').value = '1';  // each run starts at full speed
   $('end').setAttribute('aria-label', `${mode === 'record' ? 'Stop recording' : 'End'} ${lesson.name}`);
   $('record').setAttribute('aria-pressed', String(mode === 'record'));
@@ -253,6 +312,7 @@ async function start(lesson, { record = false, session = null } = {}) {
   if (spielkurs.module) return;
   const mode = record ? 'record' : session ? 'replay' : null;
   const run = ++spielkurs.runs;
+  const address = addressChanges;
   spielkurs.last = null;
   spielkurs.check = null;
   for (const old of document.querySelectorAll('#code .line.marked')) old.classList.remove('marked');
@@ -262,6 +322,7 @@ async function start(lesson, { record = false, session = null } = {}) {
   showKind(lesson);
   showRunning(lesson, mode);
   buildTouchKeys(lesson, mode !== 'replay');
+  clearOutput();
   // The runtime's settings, in the environment the program sees.
   const environment = { SPIELKURS_LESSON: lesson.name };
   if (record) environment.SPIELKURS_RECORD = RECORDING;
@@ -274,7 +335,10 @@ async function start(lesson, { record = false, session = null } = {}) {
     skPresentWith: settings.get('present') || undefined,
     // The program's .wasm and its packaged images lie beside its script.
     locateFile: (file) => `lessons/${file}`,
-    print: (text) => console.log(`${lesson.name}: ${text}`),
+    print: (text) => {
+      console.log(`${lesson.name}: ${text}`);
+      if (spielkurs.module === module) showOutput(lesson, text);
+    },
     printErr: (text) => {
       console.error(`${lesson.name}: ${text}`);
       if (spielkurs.module === module) noteError(lesson, text, mode);
@@ -305,6 +369,14 @@ async function start(lesson, { record = false, session = null } = {}) {
   try {
     const factory = await loadScript(lesson.name);
     if (spielkurs.module !== module) return;
+    // The address changed while the program loaded: it is not started at all.
+    if (address !== addressChanges) {
+      module.skFinished = true;
+      spielkurs.module = spielkurs.lesson = spielkurs.mode = null;
+      if (module.skEnded) module.skEnded();  // whoever waits for its end waits no longer
+      return;
+    }
+    spielkurs.started.push({ lesson: lesson.name, run, address, at: performance.now() });
     factory(module).catch((e) => finish(module, null, e));
   } catch (e) {
     finish(module, null, e);
@@ -335,8 +407,10 @@ function finish(module, status, error) {
     document.body.dataset.state = 'ended';
     delete document.body.dataset.mode;
     $('record').setAttribute('aria-pressed', 'false');
-    let text = error ? `${name} stopped: ${error}` : `${name} ended, status ${status}`;
-    if (module.skRefused) text += `: ${module.skRefused}`;
+    // A session the runtime refuses ends the program before its first step: that is said, with why.
+    let text = module.skRefused
+      ? `${name} did not play the session: ${module.skRefused}`
+      : error ? `${name} stopped: ${error}` : `${name} ended, status ${status}`;
     $('ended-text').textContent = text;
     const check = spielkurs.check;
     $('ended-check').hidden = !check;
@@ -453,7 +527,7 @@ function watchFlips(module) {
       const s = present.state();
       const text = `Flip ${s.flips}${s.paused ? (s.held ? ' (held)' : ' (pausing)') : ''}`;
       if (text !== shown) {
-        $('flips').textContent = text;
+        $('flips-count').textContent = text;
         shown = text;
       }
     }
@@ -474,6 +548,25 @@ function pace(action) {
   const paused = present.state().paused;
   $('pause').setAttribute('aria-pressed', String(paused));
   $('pause').textContent = paused ? 'Play' : 'Pause';
+  sayFlips();
+}
+
+// The flip count is said when the lesson is paused or stepped (once its flip is held) and when
+// asked for, never at every flip.
+function sayFlips() {
+  const present = spielkurs.module && spielkurs.module.skPresent;
+  if (!present) return;
+  const module = spielkurs.module;
+  const say = () => {
+    if (spielkurs.module !== module) return;
+    const s = present.state();
+    if (s.paused && !s.held) {
+      requestAnimationFrame(say);
+      return;
+    }
+    $('flips-said').textContent = s.paused ? `Paused at flip ${s.flips}.` : `Playing, flip ${s.flips}.`;
+  };
+  say();
 }
 
 // ---- Keys on the screen, focus, full screen ---------------------------------------------------------
@@ -570,6 +663,96 @@ function showTouchKeys(on) {
   $('touch').setAttribute('aria-pressed', String(!$('touch-keys').hidden));
 }
 
+// ---- The keys: the lesson's while its display (or a panel, or the page itself) has the focus -----------
+
+// The keys a control of the page uses are its own while it has the focus (Enter and Space on a
+// button, the arrows in the speed list or the source); every other key is the lesson's, so that a
+// click on Pause does not take the keys from it. Tab leaves a lesson that does not read Tab, and
+// CONTROLS_KEY leaves any.
+const keysDown = new Set();
+function lessonHasFocus(target) {
+  return target === window || target === document || target === document.body ||
+    target === document.documentElement || (target instanceof Node && $('stage').contains(target));
+}
+
+const MOVING_KEYS = /^(Arrow(Up|Down|Left|Right)|Home|End|PageUp|PageDown)$/;
+function controlTakes(e) {
+  const t = e.target;
+  if (!(t instanceof Element) || lessonHasFocus(t)) return false;
+  const pressable = t.matches('button, a[href], summary, label, input');
+  if ((e.key === 'Enter' || e.key === ' ') && (pressable || t.matches('select'))) return true;
+  return MOVING_KEYS.test(e.key) && t.matches('select, input, pre, [tabindex]:not(button)');
+}
+
+function routeKey(e) {
+  if (!spielkurs.module) return;
+  if (e.type === 'keydown' && e.code === CONTROLS_KEY.code && e.ctrlKey && !e.altKey && !e.metaKey) {
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    toControls();
+    return;
+  }
+  if (e.type === 'keyup') {
+    // A key the lesson saw go down it sees come up, wherever the focus is by then.
+    if (!keysDown.delete(e.code) && controlTakes(e)) e.stopImmediatePropagation();
+    return;
+  }
+  const lesson = spielkurs.lessons.find((l) => l.name === spielkurs.lesson);
+  const tabLeaves = e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey &&
+    !(lesson && lesson.keys.includes('Tab'));
+  if (controlTakes(e) || tabLeaves) {
+    e.stopImmediatePropagation();
+    return;
+  }
+  keysDown.add(e.code);
+}
+
+function toControls() {
+  // Pressed again on the controls, it gives the keys back to the lesson: its open box, its picture
+  // or its panel.
+  const display = ['.sk-message[open] .sk-buttons button', '.sk-display', '.sk-window']
+    .map((what) => document.querySelector(`#stage ${what}`)).find(Boolean);
+  if (display && $('controls').contains(document.activeElement)) {
+    display.focus();
+    return;
+  }
+  const first = [...document.querySelectorAll('#controls button, #controls select, #controls input')]
+    .find((c) => c.getClientRects().length && getComputedStyle(c).visibility === 'visible' && !c.disabled);
+  if (first) first.focus();
+}
+
+// What the program puts on the stage is made reachable here: the display takes its place in the
+// focus order and names the key that leaves it, a panel's buttons are focusable, the German texts
+// say that they are German, and a box is modal to the lesson only (End stays in reach). Taking the
+// focus never scrolls the page: the controls stay where they are.
+function adopt(node) {
+  if (!(node instanceof HTMLElement)) return;
+  const focus = node.focus;
+  node.focus = (options) => focus.call(node, { ...options, preventScroll: true });
+  if (node.classList.contains('sk-display')) {
+    node.tabIndex = 0;
+    node.setAttribute('role', 'application');
+    node.setAttribute('aria-label', `The lesson's picture: it has the keys. ${CONTROLS_KEY.label} goes to the controls.`);
+  } else if (node.classList.contains('sk-window')) {
+    node.lang = 'de';
+    node.setAttribute('role', 'group');
+    node.setAttribute('aria-label', node.querySelector('.sk-title')?.textContent || 'Fenster');
+    for (const b of node.querySelectorAll('.sk-titlebar button')) {
+      b.tabIndex = 0;
+      b.type = 'button';
+    }
+  } else if (node.classList.contains('sk-message')) {
+    node.lang = 'de';
+    const lesson = spielkurs.lessons.find((l) => l.name === spielkurs.lesson);
+    const text = node.querySelector('.sk-text');
+    if (lesson && text) text.textContent = learnerPaths(lesson, text.textContent);
+    node.setAttribute('aria-labelledby', 'sk-message-title');
+    const title = node.querySelector('.sk-title');
+    if (title) title.id = 'sk-message-title';
+    node.showModal = () => node.show();
+  }
+}
+
 function showFocusLost(lost) {
   // A replay does not wait for the keys.
   const running = spielkurs.module && spielkurs.view && spielkurs.view.kind === 'fullscreen' &&
@@ -590,6 +773,7 @@ function updateHint() {
   } else if (lesson.kind === 'fullscreen') {
     hint += ' End or the browser\u2019s Back end it too.';
   }
+  hint += ` ${CONTROLS_KEY.label} takes the keys to the controls.`;
   $('keys-hint').textContent = hint;
 }
 
@@ -612,14 +796,15 @@ async function toggleFullscreen() {
 
 // ---- Views and addresses ----------------------------------------------------------------------------
 
-async function openLesson(name) {
+async function openLesson(name, address) {
   const lesson = spielkurs.lessons.find((l) => l.name === name);
   if (!lesson) {
     history.replaceState(history.state, '', '#/');
-    await openList(`There is no lesson named \u201c${name}\u201d.`);
+    await openList(`There is no lesson named \u201c${shortened(name)}\u201d.`);
     return;
   }
   if (spielkurs.module && spielkurs.lesson !== name) await endLesson();
+  if (address !== addressChanges) return;  // asked for something else meanwhile
   const fromList = spielkurs.view !== lesson;
   spielkurs.view = lesson;
   $('list').hidden = true;
@@ -637,6 +822,8 @@ async function openLesson(name) {
   showSource(lesson);
   showRecording();
   if (spielkurs.module) return;  // it is running already
+  // On a short, wide screen the player takes the whole height: it is scrolled to the top.
+  if (fromList && shortWide.matches) scrollTo(0, Math.floor($('player').getBoundingClientRect().top + scrollY));
   if (!lesson.built) {
     document.body.dataset.state = 'ended';
     $('ended-text').textContent = `${lesson.name} is not built yet: ./kurs web builds it.`;
@@ -655,12 +842,26 @@ async function openList(note) {
   showList(note);
 }
 
-// One change of view at a time, in the order they were asked for.
+// One change of view at a time; when the address has changed again meanwhile only the latest
+// is shown, and nothing asked for in between is started.
 let changing = Promise.resolve();
+let addressChanges = 0;
+const shortWide = matchMedia('(orientation: landscape) and (max-height: 540px)');
 function route() {
-  const found = /^#\/([A-Za-z0-9_-]+)\/?$/.exec(location.hash);
-  changing = changing.then(() => (found ? openLesson(found[1]) : openList()))
-    .catch((e) => console.error(e));
+  const address = ++addressChanges;
+  changing = changing.then(() => {
+    if (address !== addressChanges) return null;
+    const hash = location.hash;
+    const found = /^#\/([A-Za-z0-9_-]+)\/?$/.exec(hash);
+    if (found) return openLesson(found[1], address);
+    if (/^(#\/?)?$/.test(hash)) return openList();
+    let shown = hash;
+    try {
+      shown = decodeURIComponent(hash);
+    } catch {}
+    history.replaceState(history.state, '', '#/');
+    return openList(`There is no page at the address \u201c${shortened(shown)}\u201d: here are the lessons.`);
+  }).catch((e) => console.error(e));
   return changing;
 }
 
@@ -684,6 +885,17 @@ async function main() {
   const again = () => {
     if (spielkurs.view && !spielkurs.module) start(spielkurs.view);
   };
+  const stage = $('stage');
+  stage.appendChild = function appendChild(node) {
+    adopt(node);
+    return Node.prototype.appendChild.call(this, node);
+  };
+  window.addEventListener('keydown', routeKey, true);
+  window.addEventListener('keyup', routeKey, true);
+  $('flips').addEventListener('click', () => {
+    const present = spielkurs.module && spielkurs.module.skPresent;
+    if (present) $('flips-said').textContent = `Flip ${present.state().flips}.`;
+  });
   $('again').addEventListener('click', again);
   $('record').addEventListener('click', () => {
     // Pressed during a recording, it stops it, as Stop does.

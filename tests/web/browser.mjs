@@ -132,6 +132,18 @@ export async function shownPicture(page, selector = '.sk-display canvas') {
   return { width, height, rgba: Buffer.from(data, 'base64'), flips };
 }
 
+// A finger on the element's centre for `frames` shown frames: a touch that stays, which a tap is not.
+export async function touchHold(browser, selector, frames) {
+  const { page } = browser;
+  const box = await page.locator(selector).boundingBox();
+  const cdp = await browser.context.newCDPSession(page);
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  await waitPresents(page, (await presents(page)) + frames);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
 // The flip counter of the running lesson (the page flips shown since it started).
 export function flips(page) {
   return page.evaluate(() => window.spielkurs.module?.skPresent?.state().flips ?? 0);

@@ -3,7 +3,7 @@
 // and a debug check shown on its line.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -158,6 +158,8 @@ test('while the page has no focus a notice covers the picture (not the controls)
   await waitPresents(page, 3);
   await page.evaluate(() => window.dispatchEvent(new Event('blur')));
   await page.waitForSelector('#focus-lost', { state: 'visible' });
+  // It says what happens: the lesson goes on, only without the keys.
+  assert.match(await page.textContent('#focus-lost'), /goes on with the keys as it saw them last/);
   assert.deepEqual(await page.locator('#focus-lost').boundingBox(), await page.locator('#screen').boundingBox());
   assert.equal((await inReach('#end')).hit, true, 'End is still in reach');
   const during = await presents(page);
@@ -248,4 +250,54 @@ test('a debug check stops the lesson with its message shown and its line marked 
   } finally {
     await page.unrouteAll();
   }
+});
+
+test('an image the lesson cannot use is named in its box as the learner knows it, not by the browser\'s path', async () => {
+  // sprite_anim with its fifth image spoiled in its package: the slot stays empty, and drawing it
+  // stops the lesson with a box that says which file and how to find out more.
+  const script = readFileSync(join(site, 'lessons/sprite_anim.js'), 'utf8');
+  const [, start] = /"filename":"\/files\/anim_5\.bmp","start":(\d+)/.exec(script);
+  const data = Buffer.from(readFileSync(join(site, 'lessons/sprite_anim.data')));
+  data.write('XX', Number(start), 'latin1');
+  await page.route('**/lessons/sprite_anim.data', (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
+  try {
+    await fresh('#/sprite_anim');
+    await page.waitForSelector('dialog.sk-message[open] .sk-text');
+    const box = await page.textContent('dialog.sk-message .sk-text');
+    // The file it was packaged from, as seen from the course's folder, where ./kurs runs.
+    const packaged = lessons.find((l) => l.name === 'sprite_anim').files['anim_5.bmp'] ?? 'files/anim_5.bmp';
+    assert.ok(existsSync(join(here, '../..', packaged)), `${packaged} is there`);
+    assert.ok(box.replace(/\s+/g, ' ').includes(`./kurs inspect ${packaged} says more`), box);
+    assert.doesNotMatch(box, /(^|[\s"'(])\/files\//, `no path of the browser's file system: ${box}`);
+    assert.doesNotMatch(await page.textContent('#status'), /(^|[\s"'(])\/files\//);
+    await page.click('dialog.sk-message .sk-ok');
+    assert.equal((await lessonEnded(page)).status, 1);
+  } finally {
+    await page.unrouteAll();
+  }
+});
+
+test('what a lesson writes on its standard output is shown in a small pane under the picture', async () => {
+  await fresh('#/blank_screen');
+  await page.waitForSelector('body[data-state="running"] .sk-display');
+  assert.equal(await page.isVisible('#output'), false, 'no pane while nothing is written');
+  // The program's standard output reaches the page through the module's print, a line at a time.
+  await page.evaluate(() => {
+    for (let i = 1; i <= 600; i++) window.spielkurs.module.print(`Zeile ${i}`);
+  });
+  await page.waitForSelector('#output', { state: 'visible' });
+  const pane = await page.evaluate(() => {
+    const text = document.querySelector('#output-text');
+    return { first: text.textContent.split('\n')[0], last: text.textContent.split('\n').at(-1),
+      height: text.getBoundingClientRect().height, atEnd: text.scrollTop + text.clientHeight >= text.scrollHeight - 4 };
+  });
+  assert.deepEqual({ ...pane, height: pane.height < 200 }, { first: 'Zeile 101', last: 'Zeile 600', height: true, atEnd: true });
+  await page.click('#end');
+  await lessonEnded(page);
+  // The next run starts with an empty pane.
+  await page.click('#ended-again');
+  await page.waitForSelector('body[data-state="running"] .sk-display');
+  assert.equal(await page.isVisible('#output'), false);
+  await page.click('#end');
+  await lessonEnded(page);
 });

@@ -190,5 +190,9 @@ test('a session the lesson cannot play is refused with its line, before anything
     assert.equal(last.status, 2, name);
     assert.equal(last.flips, 0, `${name}: nothing was shown`);
     assert.match(await page.textContent('#status'), reason);
+    // Said as a refusal with its reason, not as a bare status.
+    const said = await page.textContent('#ended-text');
+    assert.match(said, new RegExp(`^sprite_steer did not play the session: ${reason.source}`));
+    assert.doesNotMatch(said, /status 2/);
   }
 });

@@ -3,23 +3,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { lessonEnded, openPage, presents, shownPicture, waitPresents } from './browser.mjs';
+import { lessonEnded, openPage, presents, shownPicture, touchHold, waitPresents } from './browser.mjs';
 import { readBmp, steeredAt } from './pictures.mjs';
 
 const TABLET = { viewport: { width: 820, height: 1180 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
-
-// A finger on the element's centre for `frames` shown frames: a touch that stays, which a tap is not.
-async function touchHold(browser, selector, frames) {
-  const { page } = browser;
-  const box = await page.locator(selector).boundingBox();
-  const cdp = await browser.context.newCDPSession(page);
-  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
-  await waitPresents(page, (await presents(page)) + frames);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await cdp.detach();
-}
 
 test('an emulated tablet shows sprite_steer\'s keys on the screen, steers with its arrows and ends with its Escape', async () => {
   const browser = await openPage({ device: TABLET, address: '#/sprite_steer' });
@@ -27,7 +15,7 @@ test('an emulated tablet shows sprite_steer\'s keys on the screen, steers with i
   try {
     await waitPresents(page, 3);
     const keys = await page.$$eval('#touch-keys button', (all) => all.map((b) => b.getAttribute('aria-label')));
-    assert.deepEqual(keys.sort(), ['Arrow down', 'Arrow left', 'Arrow right', 'Arrow up', 'Escape']);
+    assert.deepEqual(keys.sort(), ['Arrow down', 'Arrow left', 'Arrow right', 'Arrow up', 'Esc']);
     const sprite = readBmp('sprite.bmp');
     assert.deepEqual(steeredAt(await shownPicture(page), sprite), [0, 0]);
 
