@@ -90,7 +90,7 @@ std::optional<int> show(const char* title, const char* text, int flags) {
   }
   if (answer == platform::kBoxNotShown) {
     std::fprintf(stderr, "%s: %s\n", text::for_terminal(box.title, false).c_str(),
-                 text::for_terminal(box.text, true).c_str());
+                 text::for_terminal(box.text, false).c_str());
     std::fflush(stderr);
     return 0;
   }

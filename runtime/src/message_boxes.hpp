@@ -16,7 +16,7 @@ platform::MessageBox box_for(const char* title, const char* text, int flags);
 
 // Shows the box and waits: the button pressed; the Escape button's result when the box was closed
 // by its title bar; 0 when no box could be shown, after writing "<title>: <text>" on standard
-// error (control characters escaped; a text's line breaks stay, so it may span several lines).
+// error as one line (line breaks as spaces, other control characters escaped).
 // A cut title or text is said on standard error first. Nothing when the user ended the program from
 // outside while the box was up: the caller runs the ending.
 std::optional<int> show(const char* title, const char* text, int flags);

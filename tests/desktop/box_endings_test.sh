@@ -6,10 +6,10 @@
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
 
-# Standard error without a display: escapes shown, not obeyed; a line break stays one.
+# Standard error without a display: escapes shown, not obeyed; one line, as before.
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$BIN/desktop_probe" message \
   $'T\e]0;weg\a' $'a\nb\e[2J' >"$WORK/out" 2>"$WORK/err"
-[ "$(cat "$WORK/err")" = $'T\\x1b]0;weg\\x07: a\nb\\x1b[2J' ] ||
+[ "$(cat "$WORK/err")" = 'T\x1b]0;weg\x07: a b\x1b[2J' ] ||
   fail "without a display the box went to standard error as: $(od -c "$WORK/err" | head -5)"
 
 start_x 1024x768
