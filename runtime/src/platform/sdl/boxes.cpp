@@ -177,6 +177,11 @@ int SdlPlatform::show_message(const MessageBox& box) {
       if (n > 0) got += static_cast<std::size_t>(n);
     }
     const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child && signalled()) {
+      // The signal's handler took the box away already.
+      answer = kBoxQuit;
+      break;
+    }
     if (done == child) {
       // What it wrote just before it ended is still in the pipe.
       for (ssize_t n = 1; got < sizeof button && n > 0;
