@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -35,11 +34,15 @@ bool reached(const TempDir& dir, int n) {
 
 // Every file in the capture folder is a whole picture under its own name.
 void expect_whole_pictures(const TempDir& dir, int at_least) {
-  const std::regex frame_name("frame-[0-9]{6}\\.png");
+  // frame-NNNNNN.png
+  const auto frame_name = [](const std::string& name) {
+    return name.size() == 16 && name.rfind("frame-", 0) == 0 && name.substr(12) == ".png" &&
+           name.find_first_not_of("0123456789", 6) == 12;
+  };
   int frames = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(std::regex_match(name, frame_name)) << "left in the capture folder: " << name;
+    EXPECT_TRUE(frame_name(name)) << "left in the capture folder: " << name;
     std::string error;
     EXPECT_TRUE(read_png(entry.path().string(), &error).has_value()) << name << ": " << error;
     ++frames;
