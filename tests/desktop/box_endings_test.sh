@@ -53,6 +53,12 @@ for how in TERM INT HUP TERM,TERM INT,INT; do
   pid="$(program_pid)"
   box_pids=($(descendants "$pid"))
   ((${#box_pids[@]} > 0)) || fail "$how: the box has no process of its own to check"
+  # An orphan that caught them would outlive every signal: the box's processes take none.
+  for p in "${box_pids[@]}"; do
+    for sig in 1 2 15; do
+      signal_bit "$p" SigCgt "$sig" && fail "$how: the box's process $p catches signal $sig"
+    done
+  done
   for sig in ${how//,/ }; do kill -"$sig" "$pid"; done
   program_status 10
   status=$?
@@ -108,7 +114,10 @@ start_program long "$BIN/desktop_probe" message "$(printf 't%.0s' {1..300})" \
 box="$(find_window "$(printf 't%.0s' {1..199})…")" || fail "no box with the cut title: $(cat "$WORK/long.err")"
 grep -qx "spielkurs: the message box's text of 100000 characters is cut to 4000" "$WORK/long.err" ||
   fail "the cut is not said: $(cat "$WORK/long.err")"
-xdotool windowactivate --sync "$box" 2>/dev/null
+# (--sync would wait without a bound for a window manager that never activates it)
+xdotool windowactivate "$box" 2>/dev/null
+wait_until 10 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $((box)) ]" ||
+  fail "the long box does not take the focus"
 press Return
 program_status 10
 status=$?
