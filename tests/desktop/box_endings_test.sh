@@ -46,8 +46,9 @@ expect_all_gone() {
 }
 
 # Over the open display: the signals the terminal sends, once (the ordinary ending, status 0)
-# or twice at once (the second may end the program the hard way: 128 + signal).
-for how in TERM INT HUP TERM,TERM INT,INT; do
+# or twice at once (the second may end the program the hard way: 128 + signal); and SIGKILL,
+# which no handler sees.
+for how in TERM INT HUP TERM,TERM INT,INT KILL; do
   start_program display "$BIN/desktop_probe" display-message Fehler "Konnte kein Vollbild erstellen "
   find_window Fehler >/dev/null || fail "$how: no box over the display: $(cat "$WORK/display.err")"
   pid="$(program_pid)"
@@ -60,10 +61,12 @@ for how in TERM INT HUP TERM,TERM INT,INT; do
     done
   done
   for sig in ${how//,/ }; do kill -"$sig" "$pid"; done
-  program_status 10
+  program_status 10 2>/dev/null
   status=$?
   first="${how%%,*}"
-  if [ "$how" = "$first" ]; then
+  if [ "$how" = KILL ]; then
+    [ "$status" -eq 137 ] || fail "SIGKILL under the box: exit status $status"
+  elif [ "$how" = "$first" ]; then
     [ "$status" -eq 0 ] || fail "SIG$how under the box: exit status $status: $(cat "$WORK/display.err")"
   else
     [ "$status" -eq 0 ] || [ "$status" -eq $((128 + $(kill -l "$first"))) ] ||
