@@ -51,19 +51,23 @@ platform::BoxIcon icon_for(int flags) {
   }
 }
 
-std::string one_line(std::string s) {
-  for (char& c : s) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return s;
+// A text that long is no message any more, and SDL refuses to show it at all.
+constexpr std::size_t kMostTitle = 200;
+constexpr std::size_t kMostText = 4000;
+
+void note_cut(const char* what, std::string_view utf8, std::size_t most) {
+  const std::size_t n = text::characters(utf8);
+  if (n <= most) return;
+  std::fprintf(stderr, "spielkurs: the message box's %s of %zu characters is cut to %zu\n", what, n,
+               most);
 }
 
 }  // namespace
 
 platform::MessageBox box_for(const char* title, const char* text, int flags) {
   platform::MessageBox box;
-  box.title = text::to_utf8(title ? title : "");
-  box.text = text::to_utf8(text ? text : "");
+  box.title = text::cut(text::to_utf8(title ? title : ""), kMostTitle);
+  box.text = text::cut(text::to_utf8(text ? text : ""), kMostText);
   box.flags = flags;
   box.icon = icon_for(flags);
   box.buttons = buttons_for(flags);
@@ -71,6 +75,9 @@ platform::MessageBox box_for(const char* title, const char* text, int flags) {
 }
 
 std::optional<int> show(const char* title, const char* text, int flags) {
+  note_cut("title", text::to_utf8(title ? title : ""), kMostTitle);
+  note_cut("text", text::to_utf8(text ? text : ""), kMostText);
+  std::fflush(stderr);
   const platform::MessageBox box = box_for(title, text, flags);
   const int answer = platform::current().show_message(box);
   if (answer != platform::kBoxQuit) recorder::box_answer(answer);
@@ -82,7 +89,8 @@ std::optional<int> show(const char* title, const char* text, int flags) {
     return box.buttons.front().id;
   }
   if (answer == platform::kBoxNotShown) {
-    std::fprintf(stderr, "%s: %s\n", one_line(box.title).c_str(), one_line(box.text).c_str());
+    std::fprintf(stderr, "%s: %s\n", text::for_terminal(box.title, false).c_str(),
+                 text::for_terminal(box.text, false).c_str());
     std::fflush(stderr);
     return 0;
   }

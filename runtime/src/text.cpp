@@ -115,4 +115,66 @@ std::string to_cp1252(std::string_view t, char unknown) {
   return out;
 }
 
+std::string for_terminal(std::string_view t, bool line_breaks) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(t.size());
+  for (std::size_t i = 0; i < t.size();) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    if (b == '\n' || (b == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) {
+      out += line_breaks ? '\n' : ' ';
+      i += b == '\r' ? 2 : 1;
+      continue;
+    }
+    if (b >= 0x80) {
+      char32_t cp = 0;
+      if (const std::size_t n = utf8_sequence(t.substr(i), &cp); n != 0) {
+        if (cp < 0xA0) {
+          out += "\\u00";
+          out += kHex[cp >> 4];
+          out += kHex[cp & 0xF];
+        } else {
+          out.append(t.substr(i, n));
+        }
+        i += n;
+        continue;
+      }
+    }
+    if (b < 0x20 && b != '\t') {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    } else if (b >= 0x7F) {
+      // DEL, and a byte that is no UTF-8 (one that a terminal of 8-bit characters would obey).
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    } else {
+      out += static_cast<char>(b);
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::size_t characters(std::string_view t) {
+  std::size_t count = 0;
+  for (const char c : t) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+std::string cut(std::string_view t, std::size_t most) {
+  static constexpr std::string_view kEllipsis = "\u2026";
+  if (characters(t) <= most) return std::string(t);
+  // The first most - 1 characters, and the ellipsis as the last.
+  std::size_t kept = 0;
+  std::size_t end = 0;
+  for (; end < t.size(); ++end) {
+    if ((static_cast<unsigned char>(t[end]) & 0xC0) != 0x80 && kept++ == most - 1) break;
+  }
+  std::string out(t.substr(0, end));
+  out.append(kEllipsis);
+  return out;
+}
+
 }  // namespace sk::text

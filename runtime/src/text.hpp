@@ -16,4 +16,17 @@ std::string to_utf8(std::string_view program_text);
 // stays as it is.
 std::string to_cp1252(std::string_view program_text, char unknown);
 
+// UTF-8 text (as to_utf8 gives it) for a terminal: control characters shown as escapes instead
+// of reaching the terminal as commands, `\x1b` for ESC and `\u009b` for the C1 controls; a line
+// break (\n or \r\n) stays one where `line_breaks` says so and is a space otherwise, a tab
+// stays a tab.
+std::string for_terminal(std::string_view utf8, bool line_breaks);
+
+// The number of characters of UTF-8 text.
+std::size_t characters(std::string_view utf8);
+
+// UTF-8 text cut to at most `most` characters (`most` >= 1), never inside a character; a cut
+// text ends in "…" (which counts).
+std::string cut(std::string_view utf8, std::size_t most);
+
 }  // namespace sk::text

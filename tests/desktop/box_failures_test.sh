@@ -41,6 +41,8 @@ for sig in TERM INT; do
   status=$?
   [ "$status" -eq 0 ] || fail "SIG$sig under the box: exit status $status: $(cat "$WORK/greeting.err")"
   box_gone || fail "the box stays after SIG$sig"
+  # Taken away, not "not shown": its text does not go to standard error instead.
+  [ ! -s "$WORK/greeting.err" ] || fail "SIG$sig under the box wrote: $(cat "$WORK/greeting.err")"
 done
 
 # The X server goes away under the box: status 1 and the same words as every other lesson.

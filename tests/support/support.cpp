@@ -79,16 +79,12 @@ std::filesystem::path program_path(const std::string& name) {
   return std::filesystem::path(SPIELKURS_BIN_DIR) / name;
 }
 
-RunResult run_program(const std::string& name, const std::filesystem::path& workdir,
-                      const std::string& script, const std::map<std::string, std::string>& settings,
-                      int timeout_s) {
-  RunResult result;
-  const auto script_path = workdir / "input.txt";
-  const auto err_path = workdir / "stderr.txt";
-  // An empty input file is refused: no script is no SPIELKURS_INPUT.
-  if (!script.empty()) std::ofstream(script_path) << script;
-  // The environment: ours without any SPIELKURS_ setting, then the headless platform and ours.
-  // SPIELKURS_SIMD passes through, so the whole run can be repeated on the plain kernels.
+namespace {
+
+// The environment: ours without any SPIELKURS_ setting, then the headless platform and ours.
+// SPIELKURS_SIMD passes through, so the whole run can be repeated on the plain kernels.
+std::vector<std::string> headless_environment(const std::filesystem::path& script_path,
+                                              const std::map<std::string, std::string>& settings) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string_view var = *e;
@@ -97,9 +93,24 @@ RunResult run_program(const std::string& name, const std::filesystem::path& work
     }
   }
   std::map<std::string, std::string> all = {{"SPIELKURS_PLATFORM", "headless"}};
-  if (!script.empty()) all["SPIELKURS_INPUT"] = script_path.string();
+  if (!script_path.empty()) all["SPIELKURS_INPUT"] = script_path.string();
   for (const auto& [k, v] : settings) all[k] = v;
   for (const auto& [k, v] : all) env.push_back(k + "=" + v);
+  return env;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& name, const std::filesystem::path& workdir,
+                      const std::string& script, const std::map<std::string, std::string>& settings,
+                      int timeout_s) {
+  RunResult result;
+  const auto script_path = workdir / "input.txt";
+  const auto err_path = workdir / "stderr.txt";
+  // An empty input file is refused: no script is no SPIELKURS_INPUT.
+  if (!script.empty()) std::ofstream(script_path) << script;
+  std::vector<std::string> env =
+      headless_environment(script.empty() ? std::filesystem::path() : script_path, settings);
   std::vector<char*> envp;
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -201,6 +212,54 @@ Surface read_capture(const std::filesystem::path& path) {
          << ") is (" << int(fa.r) << ", " << int(fa.g) << ", " << int(fa.b) << "), expected ("
          << int(fe.r) << ", " << int(fe.g) << ", " << int(fe.b) << "); pictures saved in "
          << dir.string();
+}
+
+pid_t start_program(const std::string& name, const std::filesystem::path& workdir,
+                    const std::vector<std::string>& args, const std::string& script,
+                    const std::map<std::string, std::string>& settings,
+                    const std::vector<int>& ignored) {
+  const auto script_path = workdir / "input.txt";
+  const auto err_path = workdir / "stderr.txt";
+  // An empty input file is refused: no script is no SPIELKURS_INPUT.
+  if (!script.empty()) std::ofstream(script_path) << script;
+  std::vector<std::string> env =
+      headless_environment(script.empty() ? std::filesystem::path() : script_path, settings);
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string exe = program_path(name).string();
+  std::vector<std::string> arg_strings = args;
+  std::vector<char*> argv{exe.data()};
+  for (auto& a : arg_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(workdir.c_str()) != 0) _exit(126);
+    const int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    for (int sig : ignored) signal(sig, SIG_IGN);
+    execve(exe.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_program(pid_t pid, int timeout_s) {
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the program did not end within " << timeout_s << " s";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace sk::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <map>
@@ -43,6 +44,16 @@ struct RunResult {
 RunResult run_program(const std::string& name, const std::filesystem::path& workdir,
                       const std::string& script,
                       const std::map<std::string, std::string>& settings = {}, int timeout_s = 60);
+
+// Starts a program of the build with `args` as run_program does, without waiting: its pid. The
+// signals in `ignored` start ignored, as under nohup.
+pid_t start_program(const std::string& name, const std::filesystem::path& workdir,
+                    const std::vector<std::string>& args, const std::string& script,
+                    const std::map<std::string, std::string>& settings = {},
+                    const std::vector<int>& ignored = {});
+// Waits for a program started so: its exit status, or 128 + signal. Kills it after `timeout_s`
+// seconds and fails the test.
+int wait_program(pid_t pid, int timeout_s = 60);
 
 // The path of a program of the build.
 std::filesystem::path program_path(const std::string& name);

@@ -1,6 +1,9 @@
 // The headless platform: deterministic, no clocks and no sleeps; every step follows the script.
 #include "platform/headless/headless.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +11,7 @@
 #include <sstream>
 
 #include "image/png.hpp"
+#include "platform/signals.hpp"
 #include "settings.hpp"
 
 namespace sk::platform::headless {
@@ -56,18 +60,33 @@ HeadlessPlatform::HeadlessPlatform(Config config) : config_(std::move(config)), 
     std::error_code ec;
     std::filesystem::create_directories(config_.capture_dir, ec);
     if (ec) settings::refuse("SPIELKURS_CAPTURE: cannot create " + config_.capture_dir);
+    // A signal ends a capturing run at once, but never in the middle of a picture.
+    signals::catch_ending(signals::Ending::AtOnce);
   }
 }
 
 HeadlessPlatform::~HeadlessPlatform() {
   while (player_.front_window() >= 0) close_window(player_.front_window());
+  if (!config_.capture_dir.empty()) signals::release_ending();
 }
 
 void HeadlessPlatform::capture(const std::string& file, const SurfaceView& image) {
   if (config_.capture_dir.empty() || image.empty()) return;
   std::string error;
   const std::string path = config_.capture_dir + "/" + file;
-  if (!write_png(path, image, &error)) {
+  // Written beside its place and moved there whole: a picture under its own name is complete,
+  // whenever and however the run ends.
+  const std::string partial = path + "." + std::to_string(getpid()) + ".part";
+  signals::begin_file(partial);
+  bool written = write_png(partial, image, &error);
+  if (written && std::rename(partial.c_str(), path.c_str()) != 0) {
+    error = std::strerror(errno);
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    written = false;
+  }
+  signals::finish_file();
+  if (!written) {
     // Frames missing from a capture would pass for a run that showed them: the run ends here.
     settings::refuse("cannot write " + path + ": " + error + "; the run ends");
   }

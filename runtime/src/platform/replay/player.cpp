@@ -12,6 +12,7 @@
 
 #include "platform/keys.hpp"
 #include "settings.hpp"
+#include "text.hpp"
 
 namespace sk::platform::replay {
 
@@ -181,8 +182,9 @@ void Player::poll(std::vector<Event>& out, Poll why) {
 
 int Player::answer(const MessageBox& box) {
   const int button = next_answer_ < script_.answers.size() ? script_.answers[next_answer_++] : 1;
-  std::fprintf(stderr, "message box: title=\"%s\" text=\"%s\" flags=%d -> %d\n", box.title.c_str(),
-               box.text.c_str(), box.flags, button);
+  std::fprintf(stderr, "message box: title=\"%s\" text=\"%s\" flags=%d -> %d\n",
+               text::for_terminal(box.title, false).c_str(),
+               text::for_terminal(box.text, true).c_str(), box.flags, button);
   std::fflush(stderr);
   return button;
 }

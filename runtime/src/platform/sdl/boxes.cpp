@@ -1,6 +1,6 @@
 // Message boxes on SDL: SDL's own box, owned by the window in front where there is one. A program
 // without a display or window of its own shows its box from a child process, so that it can still
-// end on a signal and take its box with it.
+// end on a signal and take its box with it; every process under a box ends with the program.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/signals.hpp"
 
 namespace sk::platform::sdl {
 
@@ -80,6 +81,8 @@ std::uint32_t sdl_icon(BoxIcon icon) {
 int show_here(SDL_MessageBoxData data) {
   int button = -1;
   bool shown = SDL_ShowMessageBox(&data, &button) == 0;
+  // The signal that ended the box's process ends the program.
+  if (signalled()) return kBoxQuit;
   if (!shown && data.window != nullptr) {
     // A box of its own, without owner, can still come from another helper (zenity).
     data.window = nullptr;
@@ -92,7 +95,6 @@ int show_here(SDL_MessageBoxData data) {
 [[noreturn]] void run_box(SDL_MessageBoxData data, int out) {
   // A process group of its own, so that whatever SDL starts for the box goes with it.
   setpgid(0, 0);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
   // The helpers' own complaints (Xlib, Gtk) are not the program's words.
   if (const int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, 2);
   const int answer = show_here(data);
@@ -128,13 +130,22 @@ int SdlPlatform::show_message(const MessageBox& box) {
   data.message = box.text.c_str();
   data.numbuttons = static_cast<int>(buttons.size());
   data.buttons = buttons.data();
-  // The display or a window of ours is open: SDL's box shares its connection and stays here. A
-  // signal is then seen once the box is dismissed, and a second one ends the program at once.
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return show_here(data);
+  // The display or a window of ours is open: SDL's box shares its connection and stays here,
+  // drawn by a process SDL forks for it. A signal kills that process, and the program runs its
+  // ending.
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    signals::watch_children();
+    const int answer = show_here(data);
+    signals::unwatch_children();
+    return signalled() ? kBoxQuit : answer;
+  }
 
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return kBoxNotShown;
   std::fflush(nullptr);
+  // While the box is up, a signal ends the program, and the box goes with it.
+  catch_signals();
+  signals::watch_children();
   const pid_t child = fork();
   if (child == 0) {
     close(pipe_fds[0]);
@@ -143,10 +154,10 @@ int SdlPlatform::show_message(const MessageBox& box) {
   close(pipe_fds[1]);
   if (child < 0) {
     close(pipe_fds[0]);
+    signals::unwatch_children();
+    release_signals();
     return kBoxNotShown;
   }
-  // While the box is up, a signal ends the program, and the box goes with it.
-  catch_signals();
   int answer = kBoxNotShown;
   int button = 0;
   std::size_t got = 0;
@@ -166,6 +177,11 @@ int SdlPlatform::show_message(const MessageBox& box) {
       if (n > 0) got += static_cast<std::size_t>(n);
     }
     const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child && signalled()) {
+      // The signal's handler took the box away already.
+      answer = kBoxQuit;
+      break;
+    }
     if (done == child) {
       // What it wrote just before it ended is still in the pipe.
       for (ssize_t n = 1; got < sizeof button && n > 0;
@@ -185,6 +201,7 @@ int SdlPlatform::show_message(const MessageBox& box) {
     }
   }
   close(pipe_fds[0]);
+  signals::unwatch_children();
   release_signals();
   return answer;
 }

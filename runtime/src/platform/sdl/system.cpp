@@ -3,24 +3,17 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/signals.hpp"
 
 namespace sk::platform::sdl {
 
 namespace {
-
-// Set by the signal handler; read on the program's thread at the backend's next call.
-volatile std::sig_atomic_t g_signalled = 0;
-int g_signal_claims = 0;
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previous[std::size(kCaughtSignals)];
 
 // The X server went away (it was stopped, the session ended). Nothing can be given back to a
 // display that is gone, and Xlib's own answer, exit(), would run the ending against the dead
@@ -43,17 +36,6 @@ void watch_x_connection() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) {
     set(on_x_connection_lost);
   }
-}
-
-extern "C" void on_signal(int sig) {
-  if (g_signalled != 0) {
-    // The ending did not come in time (a blocking box, a program stuck elsewhere): a second
-    // signal ends the process the hard way. The X server takes the window away with it.
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    return;
-  }
-  g_signalled = 1;
 }
 
 bool set(const char* name) {
@@ -108,26 +90,15 @@ void release_video() {
 }
 
 void catch_signals() {
-  if (g_signal_claims++ > 0) return;
-  g_signalled = 0;
-  struct sigaction sa {};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < std::size(kCaughtSignals); ++i) {
-    sigaction(kCaughtSignals[i], &sa, &g_previous[i]);
-  }
+  signals::catch_ending(signals::Ending::InOrder);
 }
 
 void release_signals() {
-  if (g_signal_claims == 0 || --g_signal_claims > 0) return;
-  for (std::size_t i = 0; i < std::size(kCaughtSignals); ++i) {
-    sigaction(kCaughtSignals[i], &g_previous[i], nullptr);
-  }
+  signals::release_ending();
 }
 
 bool signalled() {
-  return g_signalled != 0;
+  return signals::caught() != 0;
 }
 
 SdlPlatform::~SdlPlatform() {
