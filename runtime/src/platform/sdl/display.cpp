@@ -19,11 +19,6 @@ bool set(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
-bool windowed_setting() {
-  const char* v = std::getenv("SPIELKURS_WINDOWED");
-  return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
-}
-
 // The largest rectangle of the picture's shape that fits `out`, centred; whole pixels, so that
 // the picture reaches its last column.
 SDL_Rect fit(int tw, int th, int ow, int oh) {
@@ -83,7 +78,6 @@ bool SdlPlatform::open_renderer(int width, int height) {
 
 bool SdlPlatform::open_display(int width, int height, const std::string& title) {
   if (!video_ || window_ != nullptr) return false;
-  windowed_ = windowed_setting();
   const std::uint32_t flags =
       windowed_ ? SDL_WINDOW_SHOWN
                 : SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
