@@ -37,6 +37,19 @@ std::string bmp(int width, int height, int bits, std::uint32_t compression, std:
   return f;
 }
 
+// A 4 x 4 file of 32 bits in bit fields of `masks` (with a fourth, alpha's, of type 6), the
+// pixels right after them.
+std::string bit_fields(const std::vector<std::uint32_t>& masks) {
+  const std::size_t n = masks.size();
+  std::string f = bmp(4, 4, 32, n == 4 ? 6 : 3, 4 * n + 64);
+  auto put = [&f](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put(10, static_cast<std::uint32_t>(54 + 4 * n));
+  for (std::size_t i = 0; i < n; ++i) put(54 + 4 * i, masks[i]);
+  return f;
+}
+
 struct Hostile {
   const char* name;
   std::string bytes;
@@ -56,6 +69,15 @@ const std::vector<Hostile>& hostile_files() {
       {"height 0", bmp(4, 0, 24, 0, 0), "height 0"},
       {"8-bit palette", bmp(4, 4, 8, 0, 16), "8 bits per pixel"},
       {"run lengths", bmp(4, 4, 8, 1, 16), "compressed (type 1)"},
+      {"bit fields without their masks", bmp(4, 4, 32, 3, 64),
+       "pixel data offset 54 lies inside the header's bit fields"},
+      {"bit fields, a mask with a gap", bit_fields({0xF0F000, 0xF00, 0xFF}),
+       "the red mask 0x00F0F000 is not one run of adjacent bits"},
+      {"bit fields sharing bits", bit_fields({0xFF0000, 0xFFFF00, 0xFF}),
+       "the red and green masks share bits"},
+      {"bit fields, alpha over the colours", bit_fields({0xFF0000, 0xFF00, 0xFF, 0xFFFFFFFF}),
+       "the red and alpha masks share bits"},
+      {"bit fields at 24 bits", bmp(4, 4, 24, 3, 64), "bit fields at 24 bits per pixel"},
   };
   return files;
 }
@@ -226,6 +248,7 @@ TEST(HostileFiles, InspectStatusForEachOutcome) {
   TempDir dir;
   write_bmp(dir / "good.bmp", solid(5, 3, 0x336699));
   write(dir / "bad.bmp", "Hallo Welt\n");
+  write(dir / "fields.bmp", bit_fields({0xFF, 0xFF00, 0xFF0000, 0xFF000000}));
   std::filesystem::create_directories(dir / "folder");
   const std::string good = (dir / "good.bmp").string(), bad = (dir / "bad.bmp").string();
   const std::string png = (dir / "good.png").string();
@@ -239,6 +262,11 @@ TEST(HostileFiles, InspectStatusForEachOutcome) {
   const Case cases[] = {
       {"loads", {good}, 0, "loads: 5 x 3 pixels (24 bits per pixel", false},
       {"loads, picture written", {good, "--png", png}, 0, "wrote ", false},
+      {"loads, in bit fields",
+       {(dir / "fields.bmp").string()},
+       0,
+       "loads: 4 x 4 pixels (32 bits per pixel in bit fields 8-8-8, stored bottom row first)",
+       false},
       {"refused", {bad}, 1, "refused: not a BMP file", false},
       {"refused, no picture asked",
        {bad, "--png", png + ".2"},

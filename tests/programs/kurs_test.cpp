@@ -1,8 +1,11 @@
 // The launcher and the lesson descriptions: ./kurs list|new|run in a copy of the project, and the
 // one reader of the descriptions (cmake/lessons.cmake) that the build and the launcher share.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -277,6 +280,124 @@ TEST(KursNew, RefusesATakenNameABadNameAndAPathWithOneLine) {
     EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
     EXPECT_EQ(copy.lesson_folders(), before);
   }
+}
+
+// A checkout that cannot be written (a read-only mount, in a mount namespace of our own) gets
+// one line and nothing made; a lesson whose making fails half-way leaves no folder, and no run
+// leaves a temporary folder anywhere.
+TEST(KursNew, SaysSoWhereItCannotWriteAndLeavesNothingBehind) {
+  ProjectCopy copy;
+  const fs::path tmp = copy / "tmp";
+  fs::create_directories(tmp);
+  const std::string env = "TMPDIR=" + quoted(tmp.string()) + " ";
+  const std::string ro = "mount --bind . . && mount -o remount,bind,ro . && ";
+  if (shell(copy.path(), "unshare --map-root-user --mount sh -c " + quoted(ro + "true")).status !=
+      0) {
+    GTEST_SKIP() << "no mount namespace here (unshare --map-root-user --mount fails): a read-only "
+                    "checkout cannot be made";
+  }
+  const auto before = copy.lesson_folders();
+  // The project's folder itself, and demos/ alone, read-only.
+  for (const char* at : {".", "demos"}) {
+    SCOPED_TRACE(at);
+    const std::string mount = std::string("mount --bind ") + at + " " + at +
+                              " && mount -o remount,bind,ro " + at + " && ";
+    const Shell r = shell(copy.path(), "unshare --map-root-user --mount sh -c " +
+                                           quoted(mount + env + "bash ./kurs new my_game"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "kurs: cannot make demos/my_game: demos/ is not writable here (a read-only "
+              "checkout?)\n");
+  }
+  EXPECT_EQ(copy.lesson_folders(), before);
+
+  // A file of the template cannot be read: the half-made lesson goes with the failure.
+  fs::remove(copy / "tools/new_lesson/fullscreen/test.cpp");
+  fs::create_symlink("nowhere.cpp", copy / "tools/new_lesson/fullscreen/test.cpp");
+  const Shell broken = shell(copy.path(), env + "bash ./kurs new my_game");
+  EXPECT_NE(broken.status, 0);
+  EXPECT_EQ(copy.lesson_folders(), before);
+  for (const auto& e : fs::directory_iterator(copy / "demos")) {
+    EXPECT_NE(e.path().filename().string().rfind(".new-", 0), 0u) << e.path();
+  }
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+// A lock held as another kurs holds it, by this process (not handed to the programs it starts).
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    EXPECT_GE(fd_, 0) << file;
+    EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << file;
+  }
+  ~HeldLock() { release(); }
+  void release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A lesson that runs holds its folders: a second run, replay or check of it says so in one line
+// at once, before building; another lesson is not held up by it.
+TEST(KursRun, ALessonThatRunsIsNotStartedTwice) {
+  ProjectCopy copy;
+  write_text(copy / "blank.session", "# spielkurs session 1 blank_screen\nsnapshot 2 down 1\n");
+  HeldLock running(copy / "run/blank_screen/.lock");
+  const std::string says =
+      "kurs: blank_screen is already running (another ./kurs run, record, replay or check of it "
+      "uses run/blank_screen/): end that one first\n";
+  for (const char* command :
+       {"run blank_screen", "run blank_screen --passes 3", "replay blank_screen blank.session",
+        "check blank_screen blank.session blank_screen"}) {
+    SCOPED_TRACE(command);
+    const Shell r = copy.kurs(command);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, says);
+    EXPECT_FALSE(fs::exists(copy / "build")) << "it built";
+  }
+  // Another lesson goes on to its build (which fails here: the copy has no CMakeLists.txt).
+  const Shell other = copy.kurs("run sprite_steer --passes 3");
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find("kurs: setting up the build failed"), std::string::npos) << other.err;
+}
+
+// While another kurs builds in build/run, a run waits for it, says once that it waits, and
+// touches nothing there (not even the build log) until the build is done; then it goes on.
+TEST(KursRun, ARunWaitsForAnotherBuild) {
+  ProjectCopy copy;
+  HeldLock building(copy / "build/.run.lock");
+  const std::string command = "cd " + quoted(copy.path().string()) +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY bash ./kurs run sprite_steer "
+                              "--passes 3 2>" +
+                              quoted((copy / "err.txt").string()) + " </dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string said;
+  char line[512];
+  // The line comes while it waits; a kurs that does not wait reaches the end of its output.
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    said += line;
+    if (said.find("kurs: waiting for another ./kurs to finish with build/run...\n") !=
+        std::string::npos) {
+      break;
+    }
+  }
+  EXPECT_NE(said.find("waiting for another ./kurs"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(copy / "build/run")) << "it did not wait";
+  building.release();
+  while (std::fgets(line, sizeof line, out) != nullptr) said += line;
+  const int status = pclose(out);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+  EXPECT_NE(read_text(copy / "err.txt").find("kurs: setting up the build failed"),
+            std::string::npos)
+      << read_text(copy / "err.txt");
+  EXPECT_TRUE(fs::exists(copy / "build/run/build.log"));
 }
 
 // A fault in any description stops the launcher and the build alike, with the file and line: the

@@ -3,6 +3,7 @@
 //
 // Exit status: 0 the file loads (and the picture was written, if asked for); 1 the file is
 // refused; 2 the command line is wrong; 3 the file loads, but the picture could not be written.
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -60,8 +61,15 @@ int main(int argc, char** argv) {
     std::printf("%s: refused: %s\n", file, r.error.c_str());
     return kRefused;
   }
-  std::printf("%s: loads: %d x %d pixels (%d bits per pixel, %s)\n", file, r.image->width(),
-              r.image->height(), r.header.bits_per_pixel,
+  // Bit fields are named by their colours' widths, red first.
+  std::string fields;
+  if (r.header.compression == sk::kBmpBitFields || r.header.compression == sk::kBmpAlphaBitFields) {
+    fields = " in bit fields " + std::to_string(std::popcount(r.header.masks[0])) + "-" +
+             std::to_string(std::popcount(r.header.masks[1])) + "-" +
+             std::to_string(std::popcount(r.header.masks[2]));
+  }
+  std::printf("%s: loads: %d x %d pixels (%d bits per pixel%s, %s)\n", file, r.image->width(),
+              r.image->height(), r.header.bits_per_pixel, fields.c_str(),
               r.header.height < 0 ? "stored top row first" : "stored bottom row first");
   if (png != nullptr) {
     // The answer above stands; only the picture is missing, which its own status tells apart.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "settings.hpp"
 
 namespace sk::platform::sdl {
 
@@ -91,7 +92,8 @@ class SdlPlatform : public Platform {
   // comparing them).
   std::vector<std::uint32_t> put_;
   std::uint32_t window_id_ = 0;
-  bool windowed_ = false;
+  // A plain window instead of the full screen (SPIELKURS_WINDOWED=1), read with the backend.
+  bool windowed_ = settings::switch_on("SPIELKURS_WINDOWED", false);
   bool signals_claimed_ = false;  // the open display holds a claim on the signals
   bool needs_repaint_ = false;    // the desktop uncovered the display window
   bool quit_ = false;             // SDL_QUIT, or a signal: reported once
