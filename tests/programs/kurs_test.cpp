@@ -516,6 +516,85 @@ TEST(KursCheck, GivesEachCaseItsStatusAndMessage) {
                                              "difference/frame-000003-reference.png"}));
 }
 
+// A replay makes its moving picture and sheet whatever sizes the window takes, each picture on a
+// canvas of the largest; a replay that shows no picture claims none.
+TEST(KursReplay, MakesItsPicturesWhicheverSizesTheWindowTakes) {
+  ProjectCopy copy(true);
+  Shell r = copy.kurs("replay window_shapes docs/sessions/window_shapes.session");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(", session.webp, sheet.png, window-final.png in out/window_shapes/"),
+            std::string::npos)
+      << r.out;
+  const Shell info = shell(copy.path(), "webpmux -info out/window_shapes/session.webp");
+  EXPECT_NE(info.out.find("Canvas size: 398 x 375"), std::string::npos) << info.out << info.err;
+  EXPECT_TRUE(fs::exists(copy / "out/window_shapes/sheet.png"));
+  r = copy.kurs("replay greeting docs/sessions/window_shapes.session");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("greeting ended with status 0; 0 pictures in out/greeting/\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(copy / "out/greeting/session.webp"));
+}
+
+// A class of learners' copies of sprite_steer, each built and run in its sandbox: one the same,
+// one with a constant changed, one that does not build, one that crashes, one that never ends
+// (it never reads the keys, so Escape never comes), one that spins without showing anything,
+// and one that tries to write outside its folder.
+TEST(KursCheckClass, GivesEachLearnerAVerdictAndTheTeacherAReport) {
+  ProjectCopy copy(true);
+  const std::string source = read_text(copy / "demos/sprite_steer/main.cpp");
+  const std::string lesson = read_text(copy / "demos/sprite_steer/lesson.txt");
+  const auto learner = [&](const std::string& name, const std::string& from,
+                           const std::string& to) {
+    std::string text = source;
+    if (!from.empty()) {
+      EXPECT_NE(text.find(from), std::string::npos) << from;
+      text.replace(text.find(from), from.size(), to);
+    }
+    write_text(copy / "klasse" / name / "main.cpp", text);
+    write_text(copy / "klasse" / name / "lesson.txt", lesson);
+  };
+  const std::string escaped = (copy / "escaped").string();
+  learner("anna", "", "");
+  learner("ben", "position_x = position_x + 5;", "position_x = position_x + 6;");
+  learner("carla", "int position_y;", "int position_y = ;");
+  learner("dora", "  ExamineKeyboard();",
+          "  ExamineKeyboard();\n  if (position_x > 20) *(volatile int*)nullptr = 1;");
+  learner("emil", "  ExamineKeyboard();\n", "");
+  learner("frieda", "void Pass() {", "void Pass() {\n  for (volatile int spin = 1; spin;) {}");
+  learner("gustav", "void Pass() {",
+          "#include <cstdio>\nvoid Pass() {\n  if (std::FILE* f = std::fopen(\"" + escaped +
+              "\", \"w\")) std::fputs(\"out\", f);");
+  write_text(copy / "steer.session",
+             "# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\nsnapshot 30 up 205\n"
+             "snapshot 40 down 1\n");
+  // The spinning one is stopped after 5 s (30 s unless said).
+  const Shell r =
+      shell(copy.path(),
+            "SPIELKURS_CLASS_SECONDS=5 bash ./kurs check-class sprite_steer steer.session klasse");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const Shell verdicts =
+      shell(copy.path(),
+            "jq -r '.learners[] | \"\\(.name) \\(.verdict) \\(.frame // \"\") "
+            "\\(.pixel // [] | map(tostring) | join(\",\"))\"' out/class/klasse/report.json");
+  EXPECT_EQ(verdicts.out,
+            "anna same  \nben differs 3 35,1\ncarla build-failed  \ndora failed  \n"
+            "emil too-long  \nfrieda too-long  \ngustav same  \n")
+      << verdicts.err << r.out << r.err;
+  EXPECT_FALSE(fs::exists(copy / "escaped"));
+  const std::string report = read_text(copy / "out/class/klasse/report.md");
+  EXPECT_NE(report.find("| ben | differs | `first difference: frame 3 of 40 (frame-000003.png)` at "
+                        "pixel (35, 1) | ![ben](ben/difference/frame-000003-difference.png) |"),
+            std::string::npos)
+      << report;
+  EXPECT_TRUE(fs::exists(copy / "out/class/klasse/ben/difference/frame-000003-difference.png"));
+  EXPECT_NE(report.find("| carla | build-failed | `carla/main.cpp:"), std::string::npos) << report;
+  EXPECT_NE(report.find("error: expected primary-expression"), std::string::npos) << report;
+  EXPECT_NE(r.out.find("dora                 failed        was ended by signal SIGSEGV"),
+            std::string::npos)
+      << r.out;
+}
+
 // Eight checks at once in one checkout, from no build at all: each in folders of its own, the
 // build shared under its lock; one of them of a lesson that differs.
 TEST(KursCheck, EightChecksAtOnceEachAnswerForThemselves) {
