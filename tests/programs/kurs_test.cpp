@@ -593,6 +593,20 @@ TEST(KursCheckClass, GivesEachLearnerAVerdictAndTheTeacherAReport) {
   EXPECT_NE(r.out.find("dora                 failed        was ended by signal SIGSEGV"),
             std::string::npos)
       << r.out;
+
+  // Where bubblewrap cannot make its sandbox, nothing of the class runs.
+  write_text(copy / "fake/bwrap",
+             "#!/bin/sh\necho 'bwrap: No permissions to create new namespace' >&2\nexit 1\n");
+  fs::permissions(copy / "fake/bwrap", fs::perms::owner_all);
+  fs::remove_all(copy / "out/class");
+  const Shell refused =
+      shell(copy.path(),
+            "PATH=\"$PWD/fake:$PATH\" bash ./kurs check-class sprite_steer steer.session klasse");
+  EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
+  EXPECT_EQ(refused.err,
+            "kurs: bubblewrap cannot make its sandbox here (bwrap: No permissions to create new "
+            "namespace): a class's programs are not run without one\n");
+  EXPECT_FALSE(fs::exists(copy / "out/class/klasse/anna"));
 }
 
 // Eight checks at once in one checkout, from no build at all: each in folders of its own, the
