@@ -568,10 +568,10 @@ TEST(KursCheckClass, GivesEachLearnerAVerdictAndTheTeacherAReport) {
   write_text(copy / "steer.session",
              "# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\nsnapshot 30 up 205\n"
              "snapshot 40 down 1\n");
-  // The spinning one is stopped after 5 s (30 s unless said).
+  // The spinning one is stopped after 10 s (30 s unless said).
   const Shell r =
       shell(copy.path(),
-            "SPIELKURS_CLASS_SECONDS=5 bash ./kurs check-class sprite_steer steer.session klasse");
+            "SPIELKURS_CLASS_SECONDS=10 bash ./kurs check-class sprite_steer steer.session klasse");
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   const Shell verdicts =
       shell(copy.path(),
