@@ -152,6 +152,8 @@ std::string spoken(const Place& p) {
       return "frame " + std::to_string(p.number);
     case Place::Window:
       return "window picture " + std::to_string(p.number);
+    case Place::WindowFinal:
+      return "the window's last picture";
     default:
       return "the last picture";
   }
