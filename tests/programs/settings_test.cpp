@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support.hpp"
 
@@ -74,6 +75,13 @@ TEST(Settings, ABadSettingEndsTheRunWithStatusTwoAndOneLine) {
       {"a capture folder that cannot be made",
        {{"SPIELKURS_CAPTURE", "/dev/null/frames"}},
        "spielkurs: SPIELKURS_CAPTURE: cannot create /dev/null/frames"},
+      {"no pictures allowed",
+       {{"SPIELKURS_PICTURE_LIMIT", "0"}},
+       "spielkurs: SPIELKURS_PICTURE_LIMIT: \"0\" is not a number of pictures"},
+      {"digests that cannot be written",
+       {{"SPIELKURS_DIGESTS", base + "/folder"}},
+       "spielkurs: SPIELKURS_DIGESTS: cannot write " + std::string(base) +
+           "/folder: Is a directory"},
       {"a recording that cannot be written",
        {{"SPIELKURS_RECORD", base + "/folder"}},
        "spielkurs: SPIELKURS_RECORD: " + std::string(base) + "/folder is a folder"},
@@ -173,6 +181,25 @@ TEST(Settings, APictureThatCannotBeWrittenEndsTheRunAtOnce) {
   EXPECT_EQ(lines_of(s.err), 1) << s.err;
   EXPECT_TRUE(std::filesystem::exists(steer / "out/frame-000002.png"));
   EXPECT_FALSE(std::filesystem::exists(steer / "out/frame-000004.png"));
+}
+
+// A program that would show more pictures than it may is ended at the first one too many, with
+// the digests of those it showed written out whole.
+TEST(Settings, APictureLimitEndsARunThatGoesOnWithStatusThree) {
+  TempDir dir;
+  write_bmp(dir / "files/sprite.bmp", solid(10, 10, 0x102030));
+  const RunResult r = run_program(
+      "sprite_steer", dir.path(), "snapshot 50 down 1\n",
+      {{"SPIELKURS_PICTURE_LIMIT", "5"}, {"SPIELKURS_DIGESTS", (dir / "digests").string()}});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.err,
+            "spielkurs: the program showed more than 5 pictures (SPIELKURS_PICTURE_LIMIT) and was "
+            "ended\n");
+  std::ifstream in(dir / "digests");
+  std::vector<std::string> names;
+  for (std::string name, size, digest; in >> name >> size >> digest;) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"frame-000001", "frame-000002", "frame-000003",
+                                             "frame-000004", "frame-000005"}));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ for session in "$ROOT"/docs/sessions/*.session; do
   fi
   (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY "${settings[@]}" "$BIN/$lesson" >/dev/null 2>&1) ||
     { echo "pictures.sh: $lesson did not replay $session" >&2; exit 1; }
-  mapfile -t shown < <(find "$frames" \( -name 'frame-*.png' -o -name 'window-[0-9]*.png' \) | sort)
+  mapfile -t shown < <(find "$frames" \( -name 'frame-*.png' -o -name 'window-[0-9]*.png' \) | sort -V)
   [ ${#shown[@]} -gt 0 ] || continue
   # Half size by dropping every other pixel, and one canvas for all (a maximised window is larger).
   mogrify -sample 50% "${shown[@]}"

@@ -118,8 +118,9 @@ std::intptr_t BeginDrawing(SkOutput output, spielkurs::CallerPlace loc) {
     }
     s.open.kind = drawing::Kind::Screen;
   } else {
-    // The window may have closed since WindowOutput: then there is no context to take.
-    if (windows::client_area(o.window).empty()) return 0;
+    // The window may have closed since WindowOutput: then there is no context to take. A client
+    // area of no size is still a window's (a drawing there clips to nothing).
+    if (windows::state().open.count(o.window) == 0) return 0;
     s.open.kind = drawing::Kind::Window;
     s.open.window = o.window;
   }
