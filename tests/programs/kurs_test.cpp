@@ -762,7 +762,9 @@ TEST(KursReplay, MakesItsPicturesWhicheverSizesTheWindowTakes) {
   const Shell info = shell(copy.path(), "webpmux -info out/window_shapes/session.webp");
   EXPECT_NE(info.out.find("Canvas size: 398 x 375"), std::string::npos) << info.out << info.err;
   EXPECT_TRUE(fs::exists(copy / "out/window_shapes/sheet.png"));
-  r = copy.kurs("replay greeting docs/sessions/window_shapes.session");
+  write_text(copy / "greeting.session",
+             "# spielkurs session 1 greeting\nmessage 1\n# end after 0 snapshots and 0 flips\n");
+  r = copy.kurs("replay greeting greeting.session");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("greeting ended with status 0; 0 pictures in out/greeting/\n"),
             std::string::npos)
@@ -852,7 +854,8 @@ TEST(KursCheck, EightChecksAtOnceEachAnswerForThemselves) {
     const std::string n = std::to_string(i);
     write_text(copy / ("s" + n + ".session"), "# spielkurs session 1 sprite_steer\nsnapshot " +
                                                   std::to_string(2 + i) +
-                                                  " down 205\nsnapshot 12 down 1\n");
+                                                  " down 205\nsnapshot 12 down 1\n"
+                                                  "# end after 12 snapshots and 12 flips\n");
     line += "(bash ./kurs check sprite_steer s" + n + ".session " +
             (i == 7 ? "sprite_anim" : "sprite_steer") + " >out" + n + ".txt 2>&1; echo $? >status" +
             n + ") & ";

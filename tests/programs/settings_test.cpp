@@ -151,7 +151,8 @@ TEST(Settings, HeadlessSettingsOnTheDesktopAreNamedOnceAndLeftAlone) {
   };
   for (const Desktop& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run_program("blank_screen", dir.path(), "", on_desktop(c.settings), 20);
+    const RunResult r =
+        run_program("blank_screen", dir.path(), "snapshot 1 down 1\n", on_desktop(c.settings), 20);
     EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
     EXPECT_EQ(r.err.find("not used", c.line.size()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("spielkurs: cannot open a display", c.line.size()), std::string::npos)
