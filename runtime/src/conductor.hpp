@@ -18,6 +18,11 @@ enum class Source { Messages, Keyboard, Wait };
 // Hands one event to the part it concerns: the keyboard and the display's messages take the
 // display window's events, the windows' queue takes theirs, and a quit ends the program.
 void take(const platform::Event& e, Source from);
+// An event of one of the program's windows as it arrives (polled, or straight from a wait): its
+// keys and its focus go to the keyboard too.
+void window_heard(const platform::Event& e);
+// Window `number` has just opened: it has the keyboard.
+void window_opened(int number);
 
 // The display window's message processing (the page flip, the opening): the events waiting, then
 // the activation notices heard since the last time.

@@ -102,6 +102,25 @@ int ExamineKeyboard(SK_CALLER);
 // - "Key code <key> is out of range: key codes go from 0 to 255."
 int KeyboardPushed(int key, SK_CALLER);
 
+// Whether a key went down between the last two snapshots: down at the last one, up at the one
+// before it. A pass that calls ExamineKeyboard once sees each press once, however long it is held.
+// key: a key code, 0 to 255, as for KeyboardPushed.
+// Result: 1 when the key went down, else 0; 0 before the first snapshot, and after an
+//   ExamineKeyboard that gave 0 (no new snapshot: nothing changed).
+// When: at any time; after ExamineKeyboard to see the keys.
+// Checks:
+// - "Key code <key> is out of range: key codes go from 0 to 255."
+int KeyWentDown(int key, SK_CALLER);
+
+// Whether a key went up between the last two snapshots: up at the last one, down at the one
+// before it.
+// key: a key code, 0 to 255, as for KeyboardPushed.
+// Result: 1 when the key went up, else 0; 0 after an ExamineKeyboard that gave 0.
+// When: at any time; after ExamineKeyboard to see the keys.
+// Checks:
+// - "Key code <key> is out of range: key codes go from 0 to 255."
+int KeyWentUp(int key, SK_CALLER);
+
 // Loads an uncompressed BMP file into sprite slot `number`, in the display's pixel format; black
 // (0) is the key colour DrawSpriteKeyed leaves out. Whatever the slot held is released first.
 // number: 0 to 10000; a number beyond the table grows it to that number and 50 slots more.
@@ -196,7 +215,9 @@ int SpritesTouch(int sprite1, int x1, int y1, int sprite2, int x2, int y2, SK_CA
 SkOutput ScreenOutput(SK_CALLER);
 
 // Starts 2D drawing on an output, after ending the drawing still open. The drawing colour is
-// black, the text position the output's top left corner, and text is written on white.
+// black, the text position the output's top left corner, and text is written in the drawing
+// colour on a white box (the text settings SetTextColor and the others change that until the
+// drawing ends).
 // output: from ScreenOutput or WindowOutput.
 // Result: non-zero when drawing can begin; 0 when the output's window has closed since.
 // When: after ScreenOutput or WindowOutput; end the drawing before drawing sprites.
@@ -221,6 +242,38 @@ std::intptr_t BeginDrawing(SkOutput output, SK_CALLER);
 // Checks:
 // - "There is no current 2D drawing object."
 int PrintText(const char* text, SK_CALLER);
+
+// Moves the text position: the next PrintText writes its first character's cell with its top
+// left corner at (x, y), and the position moves on from there as PrintText says.
+// x, y: any numbers; the output's top left corner is (0, 0).
+// When: between BeginDrawing and EndDrawing; the position lasts until the drawing ends.
+// Checks:
+// - "There is no current 2D drawing object."
+void SetTextPosition(int x, int y, SK_CALLER);
+
+// Sets the colour of the following texts' glyphs, apart from the drawing colour: after it,
+// PenColor changes the shapes' colour only.
+// red, green, blue: 0 to 255 each.
+// When: between BeginDrawing and EndDrawing; the colour lasts until the drawing ends (BeginDrawing
+//   writes texts in the drawing colour again).
+// Checks:
+// - "There is no current 2D drawing object."
+void SetTextColor(int red, int green, int blue, SK_CALLER);
+
+// Sets the colour of the box the following texts are written on (white after BeginDrawing).
+// red, green, blue: 0 to 255 each.
+// When: between BeginDrawing and EndDrawing; the colour lasts until the drawing ends.
+// Checks:
+// - "There is no current 2D drawing object."
+void SetTextBackground(int red, int green, int blue, SK_CALLER);
+
+// Whether the following texts leave their box out: with 1 only the glyphs' pixels are drawn and
+// what lies between them stays; with 0 (after BeginDrawing) they are written on their box.
+// on: 1 for transparent text, 0 for text on its box; any other non-zero number acts as 1.
+// When: between BeginDrawing and EndDrawing; the setting lasts until the drawing ends.
+// Checks:
+// - "There is no current 2D drawing object."
+void SetTextTransparent(int on, SK_CALLER);
 
 // Ends the open drawing: a screen output's context goes back to the back buffer, and a window
 // shows what was drawn on it. Does nothing without an open drawing.
@@ -307,7 +360,8 @@ int WaitEvent(SK_CALLER);
 // - "There is no current Window."
 SkOutput WindowOutput(SK_CALLER);
 
-// Sets the colour of the following texts, circles and boxes of the open drawing.
+// Sets the colour of the following texts, circles, boxes and lines of the open drawing; of the
+// texts only until SetTextColor gives them their own.
 // red, green, blue: 0 to 255 each.
 // When: between BeginDrawing and EndDrawing.
 // Checks:
@@ -331,5 +385,34 @@ void FillCircle(int x, int y, int radius, SK_CALLER);
 // Checks:
 // - "There is no current 2D drawing object."
 void FillBox(int x, int y, int width, int height, SK_CALLER);
+
+// Draws a line in the drawing colour from (x1, y1) to (x2, y2), both ends included: one pixel for
+// each column, or for each row where the line is steeper than 45 degrees, the nearest to the
+// exact line. Cut off at the output's edges; the ends may lie anywhere.
+// x1, y1, x2, y2: any numbers; the same point twice draws that one pixel.
+// When: between BeginDrawing and EndDrawing.
+// Checks:
+// - "There is no current 2D drawing object."
+void DrawLine(int x1, int y1, int x2, int y2, SK_CALLER);
+
+// Draws the outline of the rectangle FillBox fills with the same numbers, in the drawing colour:
+// its pixels that touch the outside at a side (rows y and y + height - 1, columns x and
+// x + width - 1), one pixel wide. Cut off at the output's edges.
+// x, y: its top left corner.
+// width, height: its size in pixels; 0 or less draws nothing.
+// When: between BeginDrawing and EndDrawing.
+// Checks:
+// - "There is no current 2D drawing object."
+void DrawBox(int x, int y, int width, int height, SK_CALLER);
+
+// Draws the outline of the disc FillCircle fills with the same numbers, in the drawing colour:
+// those of its pixels that have a neighbour to the left, right, top or bottom outside the disc.
+// Cut off at the output's edges.
+// x, y: its centre.
+// radius: in pixels; 0 or less draws nothing.
+// When: between BeginDrawing and EndDrawing.
+// Checks:
+// - "There is no current 2D drawing object."
+void DrawCircle(int x, int y, int radius, SK_CALLER);
 
 #undef SK_CALLER

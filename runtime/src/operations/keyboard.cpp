@@ -1,4 +1,5 @@
-// The keyboard's operations: InitKeyboard, ExamineKeyboard, KeyboardPushed, CloseKeyboard.
+// The keyboard's operations: InitKeyboard, ExamineKeyboard, KeyboardPushed, KeyWentDown,
+// KeyWentUp, CloseKeyboard.
 #include "state/keyboard.hpp"
 
 #include <string>
@@ -25,8 +26,8 @@ int InitKeyboard() {
 int ExamineKeyboard(std::source_location loc) {
   keyboard::State& k = keyboard::state();
   debug::check(k.ready, "ExamineKeyboard needs the keyboard: call InitKeyboard first.", loc);
-  // Binding to the display window is the runtime's own bookkeeping: the platform reports keys of
-  // the display window only.
+  // Binding is the runtime's own bookkeeping: the platform reports the keys of the display window
+  // and of the program's windows, and the snapshot works while one of them is in front.
   k.bound = true;
   conductor::take_events(platform::Poll::Keyboard);
   ++k.snapshots;
@@ -40,14 +41,32 @@ int ExamineKeyboard(std::source_location loc) {
   return 1;
 }
 
-int KeyboardPushed(int key, std::source_location loc) {
+namespace {
+
+void check_key(int key, const std::source_location& loc) {
   if (key < 0 || key > limits::kHighestKey) {
     debug::fail("Key code " + std::to_string(key) + " is out of range: key codes go from 0 to " +
                     std::to_string(limits::kHighestKey) + ".",
                 loc);
   }
+}
+
+}  // namespace
+
+int KeyboardPushed(int key, std::source_location loc) {
+  check_key(key, loc);
   // Before the first snapshot every key is up.
   return keyboard::state().snapshot[key] & 128;
+}
+
+int KeyWentDown(int key, std::source_location loc) {
+  check_key(key, loc);
+  return keyboard::went_down(key) ? 1 : 0;
+}
+
+int KeyWentUp(int key, std::source_location loc) {
+  check_key(key, loc);
+  return keyboard::went_up(key) ? 1 : 0;
 }
 
 void CloseKeyboard() {
