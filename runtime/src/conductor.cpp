@@ -9,6 +9,7 @@
 #include "state/display.hpp"
 #include "state/drawing.hpp"
 #include "state/keyboard.hpp"
+#include "state/sounds.hpp"
 #include "state/sprites.hpp"
 #include "state/windows.hpp"
 
@@ -149,6 +150,17 @@ void close_keyboard() {
   k.foreground = foreground;
   k.window_in_front = window_in_front;
   k.snapshots = snapshots;
+}
+
+void play_audio_pass() {
+  sounds::State& s = sounds::state();
+  if (!s.in_use) {
+    ++s.passes;
+    return;
+  }
+  std::int16_t samples[audio::kFramesPerPass * audio::kChannels];
+  const std::int64_t first = sounds::mix_pass(samples);
+  platform::current().play_audio(first, samples);
 }
 
 void end_drawing() {

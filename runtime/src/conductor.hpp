@@ -33,6 +33,10 @@ void recover_display();
 void close_display();
 void close_keyboard();
 
+// One pass of sound, at every page flip: the sounds playing are mixed and handed to the platform
+// (once the program has loaded a sound; before that the pass is only counted).
+void play_audio_pass();
+
 // Ends the open drawing; the window it was on shows what was drawn.
 void end_drawing();
 // Closes window `number`, ending a drawing open on it first.

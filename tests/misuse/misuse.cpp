@@ -132,6 +132,23 @@ void KeyWentUpOutOfRange() {
   KeyWentUp(300);  // fires: key_went_up_out_of_range
 }
 
+void SoundOutOfRange() {
+  LoadSound(256, "files/klick.wav");  // fires: sound_out_of_range
+}
+
+void SoundMissing() {
+  LoadSound(0, "files/fehlt.wav");  // fires: sound_missing
+}
+
+void PlayNeverLoaded() {
+  PlaySound(-1 + 4);  // fires: play_never_loaded
+}
+
+void PlayRefused() {
+  LoadSound(7, "files/kaputt.bmp");  // refused: the slot stays empty
+  PlaySound(7);                      // fires: play_refused
+}
+
 void WaitWithoutWindow() {
   WaitEvent();  // fires: wait_without_window
 }
@@ -240,6 +257,10 @@ constexpr Case kCases[] = {
     {"circle_without_drawing", CircleWithoutDrawing},
     {"key_went_down_out_of_range", KeyWentDownOutOfRange},
     {"key_went_up_out_of_range", KeyWentUpOutOfRange},
+    {"sound_out_of_range", SoundOutOfRange},
+    {"sound_missing", SoundMissing},
+    {"play_never_loaded", PlayNeverLoaded},
+    {"play_refused", PlayRefused},
     {"key_out_of_range", KeyOutOfRange},
     {"examine_without_keyboard", ExamineWithoutKeyboard},
     {"clear_before_open", ClearBeforeOpen},

@@ -121,16 +121,19 @@ int KeyWentDown(int key, SK_CALLER);
 // - "Key code <key> is out of range: key codes go from 0 to 255."
 int KeyWentUp(int key, SK_CALLER);
 
-// Loads an uncompressed BMP file into sprite slot `number`, in the display's pixel format; black
-// (0) is the key colour DrawSpriteKeyed leaves out. Whatever the slot held is released first.
+// Loads an uncompressed BMP file or a PNG file (told apart by their first bytes, not by their
+// names) into sprite slot `number`, in the display's pixel format; black (0) is the key colour
+// DrawSpriteKeyed leaves out, and so is every PNG pixel whose alpha is below 128. Whatever the slot
+// held is released first.
 // number: 0 to 10000; a number beyond the table grows it to that number and 50 slots more.
 // path: the file, relative to the working directory; `\` and `/` both separate folders.
 // mode: 0 keeps the pixels with the display: they are lost when the user switches away and
 //   loaded again from the file (by PresentFrame, or by the next draw of the sprite, which then
 //   misses one frame). 1 keeps them in the program's memory, never lost: the effects read them.
-// Result: 1 when the slot holds the image; 0 when the file cannot be used (not a BMP file,
-//   compressed, cut short, a depth other than 24 bits or the display's own, wider or higher than
-//   32767 pixels): then the slot stays empty. `./kurs inspect <file>` says why a file is refused.
+// Result: 1 when the slot holds the image; 0 when the file cannot be used (neither BMP nor PNG, a
+//   compressed BMP, cut short, a BMP depth other than 24 bits or the display's own, wider or
+//   higher than 32767 pixels; on an 8- or 4-bit display a PNG without a palette that fits it):
+//   then the slot stays empty. `./kurs inspect <file>` says why a file is refused.
 // When: while the display is open.
 // Checks:
 // - "LoadSpriteFile needs an open display: call OpenDisplay first."
@@ -280,6 +283,40 @@ void SetTextTransparent(int on, SK_CALLER);
 // When: after the drawing, before drawing sprites or PresentFrame.
 // Checks: none.
 void EndDrawing();
+
+// --- Sound -------------------------------------------------------------------------------
+
+// Loads a WAV file into sound slot `number`, converted to the output's 48000 Hz stereo. A sound
+// playing from the slot plays on to its end.
+// number: 0 to 255.
+// path: the file, relative to the working directory; `\` and `/` both separate folders. 8- or
+//   16-bit PCM, mono or stereo, at any rate from 1000 to 384000 Hz, at most five minutes long.
+// Result: 1 when the slot holds the sound; 0 when the file cannot be used (not a WAV file, not
+//   PCM, another sample size, more channels, cut short, too long): then the slot is empty.
+// When: at any time; sounds play as the display's passes go (PresentFrame).
+// Checks:
+// - "Sound number <number> is out of range: sound numbers go from 0 to 255."
+// - "Sprite filename not found !" when no file is at `path` (a folder is none), as for
+//   LoadSpriteFile; the second line names the path looked for and the working directory.
+int LoadSound(int number, const char* path, SK_CALLER);
+
+// Starts sound `number` from its beginning, beside the sounds playing (the same one may play
+// several times over itself): they are added up and clipped. Up to 16 sounds play at once; a
+// 17th makes the one that started first stop. The sound begins with the pass's sound, which
+// the next PresentFrame hands on: exactly at that pass's first sample. Where there is no sound
+// device, nothing is heard (one line on standard error says so, once).
+// number: a loaded sound, 0 to 255.
+// When: at any time after LoadSound.
+// Checks:
+// - "Sound number <number> is out of range: sound numbers go from 0 to 255."
+// - "Sound number <number> holds no sound." when the slot is empty; the second line says why
+//   (never loaded, or its file could not be used and why).
+void PlaySound(int number, SK_CALLER);
+
+// Stops every sound playing.
+// When: at any time.
+// Checks: none.
+void StopSounds();
 
 // --- Software effects --------------------------------------------------------------------
 
