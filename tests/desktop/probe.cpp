@@ -8,6 +8,9 @@
 //                                  a message box without a display; prints "result <n>"
 //   desktop_probe display-message <title> <text>
 //                                  the same box over the open full-screen display
+//   desktop_probe sound <file.wav>  full screen; <file> loaded as sound 0 and played every 20
+//                                  passes (over itself); prints "loaded <0|1>", then "played <n>"
+//                                  at each start; keys as above
 //   desktop_probe pace <ms> <seconds>
 //                                  full screen; each pass works <ms> after its flip; after
 //                                  <seconds> prints "flips <n> seconds <s> gaps <min> <max> ms"
@@ -54,6 +57,14 @@ void SpritePass() {
   DrawSprite(0, 0, 0);
   ExamineKeyboard();
   report_keys();
+}
+
+void SoundPass() {
+  if (g_frames % 20 == 0) {
+    PlaySound(0);
+    std::printf("played %ld\n", g_frames / 20 + 1);
+  }
+  KeysPass();
 }
 
 [[noreturn]] void end_with_report() {
@@ -112,6 +123,13 @@ int main(int argc, char** argv) {
     RunPasses(SpritePass);
     end_with_report();
   }
+  if (std::strcmp(mode, "sound") == 0 && argc == 3) {
+    start();
+    std::printf("loaded %d\n", LoadSound(0, argv[2]));
+    std::fflush(stdout);
+    RunPasses(SoundPass);
+    end_with_report();
+  }
   if (std::strcmp(mode, "pace") == 0 && argc == 4) {
     g_work_ms = std::atof(argv[2]);
     g_run_seconds = std::atof(argv[3]);
@@ -144,8 +162,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     EndFullScreen();
   }
-  std::fprintf(stderr,
-               "usage: desktop_probe keys | sprite <file> | message <title> <text> | "
-               "display-message <title> <text> | pace <ms> <seconds>\n");
+  std::fprintf(
+      stderr,
+      "usage: desktop_probe keys | sprite <file> | sound <file> | message <title> <text> | "
+      "display-message <title> <text> | pace <ms> <seconds>\n");
   return 2;
 }

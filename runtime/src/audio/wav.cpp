@@ -173,11 +173,15 @@ WavResult load_wav_file(const std::string& path) {
 
 std::vector<std::uint8_t> encode_wav(std::span<const std::int16_t> samples) {
   const std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
-  std::vector<std::uint8_t> out;
-  out.reserve(44 + data);
-  auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  // Sized first and written in place (GCC 12 misjudges inserts into a reserved vector at -O3).
+  std::vector<std::uint8_t> out(44 + static_cast<std::size_t>(data));
+  std::size_t at = 0;
+  auto text = [&](const char* t) {
+    std::memcpy(out.data() + at, t, 4);
+    at += 4;
+  };
   auto put = [&](std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < bytes; ++i) out[at++] = static_cast<std::uint8_t>(v >> (8 * i));
   };
   text("RIFF");
   put(36 + data, 4);
