@@ -85,9 +85,11 @@ void ClearDisplay(int red, int green, int blue, SK_CALLER);
 // - "PresentFrame needs an open display: call OpenDisplay first."
 void PresentFrame(SK_CALLER);
 
-// Takes a snapshot of every key, which KeyboardPushed answers from until the next snapshot.
-// Result: 1 when a snapshot was taken; 0 while the user is away from the display, when the last
-//   snapshot stays.
+// Takes a snapshot of every key, which KeyboardPushed, KeyWentDown and KeyWentUp answer from
+// until the next snapshot. The keys are those of the display window or, in a program of windows,
+// of the window in front: a window that opens is in front until another one is activated.
+// Result: 1 when a snapshot was taken; 0 while neither the display nor a window of the program is
+//   in front (the user is away), when the last snapshot stays.
 // When: after InitKeyboard, once a pass before the pass's key tests.
 // Checks:
 // - "ExamineKeyboard needs the keyboard: call InitKeyboard first."
@@ -133,7 +135,8 @@ int KeyWentUp(int key, SK_CALLER);
 // Result: 1 when the slot holds the image; 0 when the file cannot be used (neither BMP nor PNG, a
 //   compressed BMP, cut short, a BMP depth other than 24 bits or the display's own, wider or
 //   higher than 32767 pixels; on an 8- or 4-bit display a PNG without a palette that fits it):
-//   then the slot stays empty. `./kurs inspect <file>` says why a file is refused.
+//   then the slot stays empty; the browser build reads BMP files only. `./kurs inspect <file>`
+//   says why a file is refused.
 // When: while the display is open.
 // Checks:
 // - "LoadSpriteFile needs an open display: call OpenDisplay first."
