@@ -9,6 +9,7 @@
 #include "state/display.hpp"
 #include "state/drawing.hpp"
 #include "state/keyboard.hpp"
+#include "state/sounds.hpp"
 #include "state/sprites.hpp"
 #include "state/windows.hpp"
 
@@ -77,9 +78,25 @@ void take(const platform::Event& e, Source from) {
     take_display_event(e);
     return;
   }
+  window_heard(e);
   auto& incoming = windows::state().incoming;
   if (incoming.size() >= kIncomingLimit) incoming.pop_front();
   incoming.push_back(e);
+}
+
+void window_heard(const platform::Event& e) {
+  using platform::EventKind;
+  if (e.window < 0 || e.posted) return;
+  if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) {
+    keyboard::on_key(e.key, e.kind == EventKind::KeyDown);
+  } else if (e.kind == EventKind::FocusGained || e.kind == EventKind::FocusLost) {
+    keyboard::on_window_focus(e.window, e.kind == EventKind::FocusGained);
+  }
+}
+
+void window_opened(int number) {
+  // A window that opens is the active one, as on every desktop; its focus event may follow.
+  keyboard::on_window_focus(number, true);
 }
 
 void take_events(platform::Poll why) {
@@ -127,10 +144,23 @@ void close_keyboard() {
   // Whether the display window is in front is the display's business, not the device's, and
   // the snapshots are counted for the whole run.
   const bool foreground = k.foreground;
+  const int window_in_front = k.window_in_front;
   const int snapshots = k.snapshots;
   k = keyboard::State{};
   k.foreground = foreground;
+  k.window_in_front = window_in_front;
   k.snapshots = snapshots;
+}
+
+void play_audio_pass() {
+  sounds::State& s = sounds::state();
+  if (!s.in_use) {
+    ++s.passes;
+    return;
+  }
+  std::int16_t samples[audio::kFramesPerPass * audio::kChannels];
+  const std::int64_t first = sounds::mix_pass(samples);
+  platform::current().play_audio(first, samples);
 }
 
 void end_drawing() {
@@ -140,6 +170,7 @@ void end_drawing() {
 
 void close_window(int number) {
   drawing::forget_window(number);
+  if (windows::state().open.contains(number)) keyboard::on_window_focus(number, false);
   windows::remove(number);
 }
 

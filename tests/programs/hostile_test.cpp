@@ -50,6 +50,18 @@ std::string bit_fields(const std::vector<std::uint32_t>& masks) {
   return f;
 }
 
+// A PNG file of a small picture, as bytes; then the same with its header's size changed.
+std::string png(int width, int height) {
+  PngSpec spec{4, 4, 2, 8, false, std::vector<std::uint16_t>(48, 0x41), {}, {}};
+  const std::vector<std::uint8_t> f = encode_png(spec);
+  std::string bytes(f.begin(), f.end());
+  for (int i = 0; i < 4; ++i) {
+    bytes[16 + i] = static_cast<char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+    bytes[20 + i] = static_cast<char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+  }
+  return bytes;
+}
+
 struct Hostile {
   const char* name;
   std::string bytes;
@@ -58,9 +70,14 @@ struct Hostile {
 
 const std::vector<Hostile>& hostile_files() {
   static const std::vector<Hostile> files = {
-      {"empty", "", "not a BMP file"},
-      {"text", "Hallo Welt\n", "not a BMP file"},
-      {"PNG under a BMP name", "\x89PNG\r\n\x1a\n", "not a BMP file"},
+      {"empty", "", "not a BMP or PNG file"},
+      {"text", "Hallo Welt\n", "not a BMP or PNG file"},
+      {"a PNG signature and nothing more", "\x89PNG\r\n\x1a\n", "PNG file cut short"},
+      {"PNG cut short in its rows", png(4, 4).substr(0, 45), "file cut short"},
+      {"PNG rows broken", png(4, 4).replace(45, 4, "\xff\xff\xff\xff"), "PNG"},
+      {"tiny PNG, huge image", png(20000, 3000), "rows cut short"},
+      {"PNG sizes beyond 16 bits", png(70000, 70000), "32767"},
+      {"PNG height 0", png(4, 0), "height 0"},
       {"header cut short", bmp(2, 2, 24, 0, 16).substr(0, 30), "cut short inside its header"},
       {"rows cut short", bmp(64, 64, 24, 0, 100), "rows cut short"},
       {"tiny file, huge image", bmp(30000, 30000, 24, 0, 0), "too large"},
@@ -252,6 +269,12 @@ TEST(HostileFiles, InspectStatusForEachOutcome) {
   std::filesystem::create_directories(dir / "folder");
   const std::string good = (dir / "good.bmp").string(), bad = (dir / "bad.bmp").string();
   const std::string png = (dir / "good.png").string();
+  const std::string good_png = (dir / "good_in.png").string();
+  {
+    const std::vector<std::uint8_t> f =
+        encode_png({5, 3, 2, 8, false, std::vector<std::uint16_t>(45, 0x99), {}, {}});
+    write(good_png, std::string(f.begin(), f.end()));
+  }
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -267,14 +290,15 @@ TEST(HostileFiles, InspectStatusForEachOutcome) {
        0,
        "loads: 4 x 4 pixels (32 bits per pixel in bit fields 8-8-8, stored bottom row first)",
        false},
-      {"refused", {bad}, 1, "refused: not a BMP file", false},
+      {"refused", {bad}, 1, "refused: not a BMP or PNG file", false},
       {"refused, no picture asked",
        {bad, "--png", png + ".2"},
        1,
-       "refused: not a BMP file",
+       "refused: not a BMP or PNG file",
        false},
+      {"a PNG loads", {good_png}, 0, "loads: 5 x 3 pixels (PNG, RGB, 8 bits per sample)", false},
       {"missing", {good + ".x"}, 1, "\"Sprite filename not found !\"", false},
-      {"no file named", {}, 2, "usage: kurs inspect <file.bmp> [--png out.png]", true},
+      {"no file named", {}, 2, "usage: kurs inspect <file.bmp|file.png> [--png out.png]", true},
       {"unknown option", {good, "--jpeg", png}, 2, "usage: ", true},
       {"picture into a missing folder",
        {good, "--png", (dir / "nowhere/x.png").string()},
@@ -327,7 +351,9 @@ TEST(HostileFiles, InspectReadsOnlyWhatTheHeaderNeeds) {
     long max_kib;
   };
   const Case cases[] = {
-      {"1 GiB of zeros", "", kGiB, 1, "not a BMP file", 64 << 10},
+      {"1 GiB of zeros", "", kGiB, 1, "not a BMP or PNG file", 64 << 10},
+      {"a PNG of 8192 x 8192 claimed in a 1 GiB file of zeros", png(8192, 8192).substr(0, 33), kGiB,
+       1, "PNG", 64 << 10},
       {"8192 x 8192 at 32 bits, a row short", bmp(8192, 8192, 32, 0, 0), 54 + kRows32 - 8192 * 4, 1,
        "rows cut short", 64 << 10},
       {"8192 x 8192 at 24 bits in 1 GiB", bmp(8192, 8192, 24, 0, 0), kGiB, 0, "loads: 8192 x 8192",

@@ -36,6 +36,7 @@ platform::Event next_window_event() {
         conductor::take(e, conductor::Source::Wait);
         continue;
       }
+      conductor::window_heard(e);
     }
     recorder::window_event(e);
     return e;
@@ -64,7 +65,11 @@ SkWindow OpenAppWindow(int number, int x, int y, int width, int height, int flag
   const std::optional<platform::ClientSize> size = platform::current().open_window(number, request);
   if (!size) return 0;
   const SkWindow handle = windows::add(number, *size);
-  if (handle == 0) platform::current().close_window(number);
+  if (handle == 0) {
+    platform::current().close_window(number);
+  } else {
+    conductor::window_opened(number);
+  }
   return handle;
 }
 

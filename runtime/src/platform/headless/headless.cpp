@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <sstream>
 
+#include "audio/wav.hpp"
+#include "image/bmp.hpp"
 #include "image/png.hpp"
 #include "pixels/digest.hpp"
 #include "platform/signals.hpp"
@@ -90,6 +93,8 @@ HeadlessPlatform::~HeadlessPlatform() {
   if (digests_ != nullptr && std::fclose(digests_) != 0) {
     std::fprintf(stderr, "spielkurs: cannot write %s\n", config_.digests_file.c_str());
   }
+  // A program that never closed its display: what it played is kept all the same.
+  if (!audio_written_) capture_audio();
 }
 
 void HeadlessPlatform::capture(const char* name, const SurfaceView& image, int numbered) {
@@ -144,6 +149,24 @@ bool HeadlessPlatform::open_display(int, int, const std::string&) {
 void HeadlessPlatform::close_display(const SurfaceView& last_visible) {
   if (display_open_) capture("final", last_visible);
   display_open_ = false;
+  if (!audio_written_ && !capture_audio()) {
+    // Sound missing from a capture would pass for a run that played none: the run ends here.
+    settings::refuse("cannot write " + config_.capture_dir + "/audio.wav; the run ends");
+  }
+}
+
+void HeadlessPlatform::play_audio(std::int64_t first_frame, std::span<const std::int16_t> samples) {
+  if (config_.capture_dir.empty() || first_frame < 0) return;
+  // Frame k of the output is at k * 2: passes before the first sound are silence.
+  const std::size_t at = static_cast<std::size_t>(first_frame) * 2;
+  if (audio_.size() < at + samples.size()) audio_.resize(at + samples.size(), 0);
+  std::copy(samples.begin(), samples.end(), audio_.begin() + static_cast<std::ptrdiff_t>(at));
+  audio_written_ = false;
+}
+
+bool HeadlessPlatform::capture_audio() {
+  audio_written_ = true;
+  return write_file(config_.capture_dir + "/audio.wav", audio::encode_wav(audio_));
 }
 
 Presented HeadlessPlatform::present(const SurfaceView& visible, bool) {

@@ -1,4 +1,5 @@
-// The headless platform: keeps the pictures, plays a scripted input, captures frames as PNG.
+// The headless platform: keeps the pictures, plays a scripted input, captures frames as PNG and
+// what was played as a WAV file.
 #pragma once
 
 #include <cstdio>
@@ -61,6 +62,7 @@ class HeadlessPlatform : public Platform {
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;
   void show_window(int number, const SurfaceView& client) override;
+  void play_audio(std::int64_t first_frame, std::span<const std::int16_t> samples) override;
 
   // What a test can look at.
   struct Window {
@@ -79,6 +81,8 @@ class HeadlessPlatform : public Platform {
   void capture(const char* name, const SurfaceView& image, int numbered = 0);
   // Ends the run when the program has shown more pictures than it may.
   void count_picture();
+  // Writes what was played so far as <capture dir>/audio.wav; false when it cannot.
+  bool capture_audio();
 
   Config config_;
   std::FILE* digests_ = nullptr;
@@ -89,6 +93,8 @@ class HeadlessPlatform : public Platform {
   bool display_open_ = false;
   std::map<int, Window> windows_;
   int waits_ = 0;
+  std::vector<std::int16_t> audio_;  // when capturing: every sample played, from frame 0
+  bool audio_written_ = true;        // audio.wav holds every sample of audio_
 };
 
 }  // namespace sk::platform::headless
