@@ -25,7 +25,7 @@ void take_display_event(const platform::Event& e) {
   switch (e.kind) {
     case EventKind::KeyDown:
     case EventKind::KeyUp:
-      keyboard::on_key(e.key, e.kind == EventKind::KeyDown);
+      keyboard::on_key(e.key, e.code, e.kind == EventKind::KeyDown);
       break;
     case EventKind::FocusGained:
     case EventKind::FocusLost: {

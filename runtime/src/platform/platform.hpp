@@ -67,6 +67,7 @@ struct Event {
   EventKind kind = EventKind::Other;
   int window = kDisplayWindow;
   Key key;
+  int code = -1;  // a display key by its keyboard code instead, where the backend knows only that
   bool alt = false;
   char32_t ch = 0;
   int button = 0;

@@ -25,8 +25,8 @@ struct State {
 
 State& state();
 
-// A key event of the display window.
-void on_key(platform::Key key, bool down);
+// A key event of the display window: its key, or the keyboard code it came with.
+void on_key(platform::Key key, int code, bool down);
 // The display window gained or lost the keyboard (also at its opening and closing).
 void on_focus(bool gained);
 // Takes a snapshot of the live state when the display has the keyboard; false otherwise, and the
