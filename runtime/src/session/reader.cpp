@@ -1,7 +1,12 @@
 // Reading the input script: every line checked before the program starts.
 #include "session/reader.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string_view>
 
@@ -199,6 +204,35 @@ class Reader {
 };
 
 }  // namespace
+
+std::optional<std::string> read_file(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = path + " is not a regular file";
+    return std::nullopt;
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > kLargestScript) {
+    error = path + " is larger than " + std::to_string(kLargestScript >> 20) + " MiB";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.empty()) {
+    error = path + " is empty: no script to play";
+    return std::nullopt;
+  }
+  return text;
+}
 
 std::optional<Script> read_script(const std::string& text, const std::string& name,
                                   const std::string& program, std::string& error) {

@@ -2,6 +2,7 @@
 // the whole script, before the program's first step. The words are those of words.hpp.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +37,14 @@ struct Script {
   std::vector<int> answers;
   std::vector<WindowLine> window_events;
 };
+
+// The largest input script read, so that a wrong file cannot take the memory.
+constexpr std::uintmax_t kLargestScript = 32u << 20;
+
+// The text of a script's file: a regular file of reasonable size, read whole. Nothing to play is
+// no script (a session cut down to nothing, or the wrong file): an empty file is wrong too. When
+// it is wrong, the answer is empty and `error` says what is wrong with `path`.
+std::optional<std::string> read_file(const std::string& path, std::string& error);
 
 // Reads a whole script. A malformed line, an unknown session version, a session of another lesson
 // than `program` (when not empty), a session cut short (without its closing line) and one with a

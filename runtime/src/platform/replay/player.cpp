@@ -1,14 +1,10 @@
 // The script player: deterministic, no clocks and no sleeps; every event follows the script.
 #include "platform/replay/player.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string_view>
 
 #include "platform/keys.hpp"
@@ -20,25 +16,12 @@ namespace {
 
 constexpr int kEscape = 1;
 
-// The input script's file: a regular file of reasonable size, read whole.
+// The input script's file, read whole; a wrong one ends the program.
 std::string read_script(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    settings::refuse("SPIELKURS_INPUT: cannot read " + path + ": " + std::strerror(errno));
-  }
-  if (!S_ISREG(st.st_mode)) settings::refuse("SPIELKURS_INPUT: " + path + " is not a regular file");
-  if (static_cast<std::uintmax_t>(st.st_size) > Input::kLargestScript) {
-    settings::refuse("SPIELKURS_INPUT: " + path + " is larger than " +
-                     std::to_string(Input::kLargestScript >> 20) + " MiB");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) settings::refuse("SPIELKURS_INPUT: cannot read " + path);
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  // Nothing to play is no script: a session cut down to nothing, or the wrong file.
-  if (text.empty()) settings::refuse("SPIELKURS_INPUT: " + path + " is empty: no script to play");
-  return text;
+  std::string error;
+  auto text = session::read_file(path, error);
+  if (!text) settings::refuse("SPIELKURS_INPUT: " + error);
+  return std::move(*text);
 }
 
 // A key of the display by its keyboard code, as the script names it.

@@ -27,8 +27,6 @@ struct Input {
   int snapshot_limit = 10000;
   std::string program;  // a recorded session must be of this lesson; empty: of any
 
-  // The largest input script read, so that a wrong file cannot take the memory.
-  static constexpr std::uintmax_t kLargestScript = 32u << 20;
   // Reads SPIELKURS_INPUT, SPIELKURS_SNAPSHOT_LIMIT and the lesson's name; ends the program with
   // a clear message when one is malformed (an empty file among them: no script, no session).
   static Input from_environment();
