@@ -188,21 +188,33 @@ Event Player::translate(const session::WindowLine& line, int number) {
   const std::string_view word = w.word;
   const std::vector<int>& a = line.args;
   Event e = Event::of(w.kind, number);
+  // The end from outside and a timer message go to the program, not to a window.
   if (w.kind == EventKind::Quit || w.kind == EventKind::Other) e.window = kNoWindow;
   if (w.button >= 0) {
     e.button = w.button;
     e.down = w.down;
   }
+  auto at = [&](int x, int y) {
+    e.x = x;
+    e.y = y;
+  };
+  auto sized = [&](int width, int height) {
+    e.width = width;
+    e.height = height;
+  };
   switch (w.numbers) {
     case session::Numbers::Point:
-      if (a.size() == 2) e.x = a[0], e.y = a[1];
+      if (a.size() == 2) at(a[0], a[1]);
       break;
     case session::Numbers::Size:
     case session::Numbers::SizeIfKnown:
-      if (a.size() == 2) e.width = a[0], e.height = a[1];
+      if (a.size() == 2) sized(a[0], a[1]);
       break;
     case session::Numbers::Area:
-      if (a.size() == 4) e.x = a[0], e.y = a[1], e.width = a[2], e.height = a[3];
+      if (a.size() == 4) {
+        at(a[0], a[1]);
+        sized(a[2], a[3]);
+      }
       break;
     case session::Numbers::Key:
       e.key = keys::from_vk(a[0]);
@@ -211,7 +223,9 @@ Event Player::translate(const session::WindowLine& line, int number) {
     case session::Numbers::Char:
       e.ch = static_cast<char32_t>(a[0]);
       break;
-    default:
+    case session::Numbers::None:
+    case session::Numbers::Code:
+    case session::Numbers::Answer:
       break;
   }
   // What the small desktop adds to a line.
@@ -226,23 +240,21 @@ Event Player::translate(const session::WindowLine& line, int number) {
   } else if (word == "tab") {
     e.key = keys::kTab;
   } else if (word == "paint" && a.empty()) {
-    e.width = e.height = 1 << 30;  // all of it, however large it is now
+    sized(1 << 30, 1 << 30);  // all of it, however large it is now
   } else if (word == "cover") {
     // The other window's area is the desktop's; the program hears only that it is no longer active.
     covers_.push_back({a[0], a[1], a[2], a[3]});
-    e.x = e.y = e.width = e.height = 0;
+    at(0, 0);
+    sized(0, 0);
   } else if (word == "uncover") {
     const auto c = covers_.back();
     covers_.pop_back();
-    e.x = c[0];
-    e.y = c[1];
-    e.width = c[2];
-    e.height = c[3];
+    at(c[0], c[1]);
+    sized(c[2], c[3]);
   } else if (word == "maximize" && a.empty()) {
     // The whole screen less the frame, unless the line says to what size.
     const WindowFrame f = frames_[number];
-    e.width = std::max(0, kScreenWidth - 2 * f.side);
-    e.height = std::max(0, kScreenHeight - f.top - f.bottom);
+    sized(std::max(0, kScreenWidth - 2 * f.side), std::max(0, kScreenHeight - f.top - f.bottom));
   }
   return e;
 }
