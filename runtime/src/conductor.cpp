@@ -26,7 +26,7 @@ void take_display_event(const platform::Event& e) {
   switch (e.kind) {
     case EventKind::KeyDown:
     case EventKind::KeyUp:
-      keyboard::on_key(e.key, e.kind == EventKind::KeyDown);
+      keyboard::on_key(e.key, e.code, e.kind == EventKind::KeyDown);
       break;
     case EventKind::FocusGained:
     case EventKind::FocusLost: {
@@ -88,7 +88,8 @@ void window_heard(const platform::Event& e) {
   using platform::EventKind;
   if (e.window < 0 || e.posted) return;
   if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) {
-    keyboard::on_key(e.key, e.kind == EventKind::KeyDown);
+    // A window's key comes by its key alone: its keyboard code is the key's own.
+    keyboard::on_key(e.key, -1, e.kind == EventKind::KeyDown);
   } else if (e.kind == EventKind::FocusGained || e.kind == EventKind::FocusLost) {
     keyboard::on_window_focus(e.window, e.kind == EventKind::FocusGained);
   }

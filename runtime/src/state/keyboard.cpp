@@ -13,8 +13,8 @@ State& state() {
   return s;
 }
 
-void on_key(platform::Key key, bool down) {
-  const int code = platform::keys::code_of(key);
+void on_key(platform::Key key, int code, bool down) {
+  if (code < 0 || code > 255) code = platform::keys::code_of(key);
   if (code < 0) return;
   state().live[code] = down ? 0x80 : 0;
 }

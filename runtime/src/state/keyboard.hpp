@@ -29,8 +29,9 @@ struct State {
 
 State& state();
 
-// A key event of the display window or of one of the program's windows.
-void on_key(platform::Key key, bool down);
+// A key event of the display window or of one of the program's windows: its key, or the
+// keyboard code it came with.
+void on_key(platform::Key key, int code, bool down);
 // The display window gained or lost the keyboard (also at its opening and closing).
 void on_focus(bool gained);
 // Window `number` of the program gained or lost the keyboard; a window that opens gains it, one

@@ -1,62 +1,20 @@
-// Reading the input script (a session or a script written by hand): every line checked before the
-// program starts.
-#include "platform/replay/script.hpp"
+// Reading the input script: every line checked before the program starts.
+#include "session/reader.hpp"
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "settings.hpp"
 
-namespace sk::platform::replay {
-
-const std::vector<WindowEventKind>& window_event_kinds() {
-  // clang-format off
-  static const std::vector<WindowEventKind> kinds = {
-      {"mouse-move", 2, 2},
-      {"button-down", 0, 2},
-      {"button-up", 0, 2},
-      {"right-button-down", 0, 2},
-      {"right-button-up", 0, 2},
-      {"middle-button-down", 0, 2},
-      {"middle-button-up", 0, 2},
-      {"other-button-down", 0, 2},
-      {"other-button-up", 0, 2},
-      {"wheel", 0, 0},
-      {"mouse-enter", 0, 0},
-      {"mouse-leave", 0, 0},
-      {"key-down", 1, 1, true},
-      {"key-up", 1, 1, true},
-      {"char", 1, 1},
-      {"tab", 0, 0},
-      {"activate", 0, 0},
-      {"deactivate", 0, 0},
-      {"paint", 0, 4},
-      {"cover", 4, 4},
-      {"uncover", 0, 0},
-      {"move", 2, 2},
-      {"resize", 2, 2},
-      {"minimize", 0, 0},
-      {"maximize", 0, 2},
-      {"restore", 0, 2},
-      {"show", 0, 0},
-      {"hide", 0, 0},
-      {"close", 0, 0},
-      {"foreign", 0, 0},
-      {"quit", 0, 0},
-  };
-  // clang-format on
-
-  return kinds;
-}
+namespace sk::session {
 
 namespace {
-
-const WindowEventKind* find_kind(const std::string& word) {
-  for (const WindowEventKind& k : window_event_kinds()) {
-    if (word == k.word) return &k;
-  }
-  return nullptr;
-}
 
 class Reader {
  public:
@@ -95,17 +53,12 @@ class Reader {
       if (w.empty()) continue;
       if (w[0] == "snapshot") {
         snapshot(w, s);
-      } else if (w[0] == "message") {
-        const auto button = w.size() == 2 ? settings::parse_int(w[1]) : std::nullopt;
-        if (!button) {
-          error("expected \"message <button>\"");
-        } else {
-          s.answers.push_back(*button);
-        }
       } else if (w[0] == "event") {
         event(w, s);
+      } else if (const Word* word = find(Place::Line, w[0].c_str())) {
+        line_word(*word, w, s);
       } else {
-        error("unknown line \"" + w[0] + "\" (snapshot, event, message)");
+        error("unknown line \"" + w[0] + "\" (snapshot, event, " + list(Place::Line, ", ") + ")");
       }
     }
     if (!fault_.empty() || s.version == 0) return;
@@ -146,9 +99,9 @@ class Reader {
       error("a session's first line is \"# spielkurs session <version> <lesson>\"");
       return false;
     }
-    if (*v != kSessionVersion) {
+    if (*v != kVersion) {
       error("session format version " + version +
-            " is not known (known: " + std::to_string(kSessionVersion) + ")");
+            " is not known (known: " + std::to_string(kVersion) + ")");
       return false;
     }
     if (!program_.empty() && lesson != program_) {
@@ -177,26 +130,31 @@ class Reader {
     return true;
   }
 
+  // A line of its own first word: "message <button>".
+  void line_word(const Word& word, const std::vector<std::string>& w, Script& s) {
+    const auto answer = w.size() == 2 ? settings::parse_int(w[1]) : std::nullopt;
+    if (!answer) return error("expected \"" + std::string(word.word) + " <button>\"");
+    s.answers.push_back(*answer);
+  }
+
   void snapshot(const std::vector<std::string>& w, Script& s) {
     const auto n = w.size() >= 3 ? settings::parse_int(w[1]) : std::nullopt;
     if (!n || *n < 0) {
       error("expected \"snapshot <n> down|up <code>\" or \"snapshot <n> focus-lost|focus-back\"");
       return;
     }
-    if ((w[2] == "down" || w[2] == "up") && w.size() == 4 && *n >= 1) {
-      const auto code = settings::parse_int(w[3]);
+    const Word* word = find(Place::Snapshot, w[2].c_str());
+    if (word != nullptr && word->numbers == Numbers::Code) {
+      // A key is down or up in a snapshot that was taken: from the first on.
+      const auto code = w.size() == 4 && *n >= 1 ? settings::parse_int(w[3]) : std::nullopt;
       if (code && *code >= 0 && *code <= 255) {
-        s.keys.emplace(*n,
-                       KeyLine{w[2] == "down" ? KeyLine::Down : KeyLine::Up, *code, false, line_});
+        s.keys.emplace(*n, KeyLine{word->kind, *code, false, line_});
         return;
       }
-    } else if (w[2] == "focus-lost" || w[2] == "focus-back" || w[2] == "quit") {
+    } else if (word != nullptr) {
       const bool before = w.size() == 4 && w[3] == "before";
       if (w.size() == 3 || (before && *n >= 1)) {
-        const KeyLine::Kind kind = w[2] == "focus-lost"   ? KeyLine::FocusLost
-                                   : w[2] == "focus-back" ? KeyLine::FocusBack
-                                                          : KeyLine::Quit;
-        s.keys.emplace(*n, KeyLine{kind, 0, before, line_});
+        s.keys.emplace(*n, KeyLine{word->kind, 0, before, line_});
         return;
       }
     }
@@ -207,33 +165,32 @@ class Reader {
 
   void event(const std::vector<std::string>& w, Script& s) {
     if (w.size() < 2) return error("expected \"event <kind> [args]\"");
-    const WindowEventKind* k = find_kind(w[1]);
+    const Word* k = find(Place::Event, w[1].c_str());
     if (k == nullptr) {
-      std::string words;
-      for (const WindowEventKind& known : window_event_kinds())
-        words += std::string(" ") + known.word;
-      return error("unknown window event \"" + w[1] + "\" (" + words.substr(1) + ")");
+      return error("unknown window event \"" + w[1] + "\" (" + list(Place::Event, " ") + ")");
     }
-    WindowLine e{line_, w[1], {}, false};
+    const bool takes_alt = k->numbers == Numbers::Key;
+    WindowLine e{k, {}, false, line_};
     std::size_t end = w.size();
-    if (k->takes_alt && end > 2 && w[end - 1] == "alt") {
+    if (takes_alt && end > 2 && w[end - 1] == "alt") {
       e.alt = true;
       --end;
     }
     const int n = static_cast<int>(end) - 2;
-    bool numbers = n == k->min_args || n == k->max_args;
+    bool numbers = n == k->fewest || n == k->most;
     for (std::size_t i = 2; i < end && numbers; ++i) {
       const auto v = settings::parse_int(w[i]);
       numbers = v.has_value();
       if (v) e.args.push_back(*v);
     }
     if (!numbers) {
-      return error("\"event " + w[1] + "\" takes " + std::to_string(k->min_args) +
-                   (k->max_args != k->min_args ? " or " + std::to_string(k->max_args) : "") +
-                   " whole numbers" + (k->takes_alt ? ", then \"alt\" if Alt is held" : ""));
+      return error("\"event " + w[1] + "\" takes " + std::to_string(k->fewest) +
+                   (k->most != k->fewest ? " or " + std::to_string(k->most) : "") +
+                   " whole numbers" + (takes_alt ? ", then \"alt\" if Alt is held" : ""));
     }
-    if (e.kind == "cover") ++open_covers_;
-    if (e.kind == "uncover" && open_covers_-- == 0) {
+    // An uncover takes away the last cover: there must be one.
+    if (std::string_view(k->word) == "cover") ++open_covers_;
+    if (std::string_view(k->word) == "uncover" && open_covers_-- == 0) {
       return error("\"event uncover\" without a cover");
     }
     s.window_events.push_back(std::move(e));
@@ -247,6 +204,35 @@ class Reader {
 };
 
 }  // namespace
+
+std::optional<std::string> read_file(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = path + " is not a regular file";
+    return std::nullopt;
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > kLargestScript) {
+    error = path + " is larger than " + std::to_string(kLargestScript >> 20) + " MiB";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.empty()) {
+    error = path + " is empty: no script to play";
+    return std::nullopt;
+  }
+  return text;
+}
 
 std::optional<Script> read_script(const std::string& text, const std::string& name,
                                   const std::string& program, std::string& error) {
@@ -265,4 +251,11 @@ Script parse_script(const std::string& text, const std::string& name, const std:
   return std::move(*s);
 }
 
-}  // namespace sk::platform::replay
+bool holds_a_run(const Script& s) {
+  return s.recorded_snapshots > 0 || s.recorded_flips > 0 || !s.keys.empty() ||
+         !s.window_events.empty() || std::any_of(s.answers.begin(), s.answers.end(), [](int a) {
+           return a >= platform::kBoxClosed;
+         });
+}
+
+}  // namespace sk::session
