@@ -20,7 +20,7 @@ function setting(name, fallback) {
   return Number.isFinite(value) && value > 0 ? value : fallback;
 }
 
-// The limits of one compile; SPIELKURS_COMPILE_SECONDS lowers the time for the tests.
+// The limits of one compile (makeCompiler takes others); SPIELKURS_COMPILE_SECONDS sets the time.
 export const LIMITS = {
   seconds: setting('SPIELKURS_COMPILE_SECONDS', 60),  // CPU time of each process, and the wall time
   memory: 4 * 2 ** 30,         // address space of each process: node and wasm-opt reserve much of it
@@ -150,23 +150,23 @@ async function lessonCommands(root, build, name, entries) {
 }
 
 // Why a step that did not end by itself was stopped, as the learner reads it.
-function stoppedText(reason) {
+function stoppedText(reason, limits) {
   return {
-    time: `The compile was stopped at its time limit (${LIMITS.seconds} s): does something include itself, or recurse without end?`,
-    output: `The compile was stopped: its messages passed ${LIMITS.output >> 10} KB. The first ones are shown.`,
+    time: `The compile was stopped at its time limit (${limits.seconds} s): does something include itself, or recurse without end?`,
+    output: `The compile was stopped: its messages passed ${limits.output >> 10} KB. The first ones are shown.`,
     memory: 'The compile was stopped at its memory limit.',
   }[reason];
 }
 
 // Runs one step in the sandbox; resolves to { status, output, stopped }. Never rejects.
-function sandboxed(argv, { dir, binds, asNobody }) {
-  const args = [`--cpu=${LIMITS.seconds}`, `--as=${LIMITS.memory}`, `--nproc=${LIMITS.processes}`,
-    `--fsize=${LIMITS.files}`, '--core=0', '--'];
+function sandboxed(argv, { dir, binds, asNobody, limits }) {
+  const args = [`--cpu=${limits.seconds}`, `--as=${limits.memory}`, `--nproc=${limits.processes}`,
+    `--fsize=${limits.files}`, '--core=0', '--'];
   if (asNobody) args.push('setpriv', `--reuid=${NOBODY}`, `--regid=${NOBODY}`, '--clear-groups', '--inh-caps=-all');
   args.push('bwrap', '--unshare-all', '--die-with-parent', '--new-session', '--cap-drop', 'ALL', '--clearenv',
     '--setenv', 'PATH', '/usr/bin', '--setenv', 'HOME', '/tmp', '--setenv', 'NODE_PATH', '/usr/share/nodejs',
     '--ro-bind', '/usr', '/usr', '--symlink', 'usr/bin', '/bin', '--symlink', 'usr/lib', '/lib',
-    '--symlink', 'usr/lib64', '/lib64', '--dev', '/dev', '--size', String(LIMITS.files), '--tmpfs', '/tmp',
+    '--symlink', 'usr/lib64', '/lib64', '--dev', '/dev', '--size', String(limits.files), '--tmpfs', '/tmp',
     '--bind', dir, WORK);
   for (const file of binds) args.push('--ro-bind', file, file);
   args.push('--chdir', WORK, '--', ...argv);
@@ -180,12 +180,12 @@ function sandboxed(argv, { dir, binds, asNobody }) {
         process.kill(-child.pid, 'SIGKILL');
       } catch {}
     };
-    const timer = setTimeout(() => stop('time'), LIMITS.seconds * 1000);
+    const timer = setTimeout(() => stop('time'), limits.seconds * 1000);
     const take = (chunk) => {
       if (stopped) return;
       output += chunk;
-      if (output.length > LIMITS.output) {
-        output = output.slice(0, LIMITS.output);
+      if (output.length > limits.output) {
+        output = output.slice(0, limits.output);
         stop('output');
       }
     };
@@ -214,20 +214,31 @@ export function messages(output, name, allowed, root = '') {
     file.startsWith('/usr/share/emscripten/');
   const learner = (file) => (file === own ? `demos/${name}/main.cpp`
     : root && file.startsWith(`${root}/`) ? file.slice(root.length + 1) : file);
+  // A message in a file outside is shown at the line of main.cpp that included it.
+  let includedAt = null;
   for (const text of output.split('\n')) {
     let found = /^(.+?):(\d+):(\d+): (fatal error|error|warning|note): (.*)$/.exec(text);
     if (found) {
       const [, file, line, column, severity, message] = found;
+      const kind = severity === 'fatal error' ? 'error' : severity;
       if (!shown(file)) {
-        lines.push(`${severity}: in a file outside the lesson's headers (not shown)`);
+        const hidden = `${severity}: in a file outside the lesson's headers (not shown)`;
+        if (lines.at(-1) !== hidden) lines.push(hidden);
+        if (includedAt && !items.some((i) => i.line === includedAt && i.hidden)) {
+          items.push({ line: includedAt, column: 1, severity: kind, hidden: true,
+            message: 'this file is outside the lesson\'s headers: its messages are not shown' });
+        }
         continue;
       }
-      const item = { line: Number(line), column: Number(column), severity: severity === 'fatal error' ? 'error' : severity, message };
+      if (file === own) includedAt = null;
+      const item = { line: Number(line), column: Number(column), severity: kind, message };
       if (file !== own) item.file = learner(file);
-      items.push(item);
+      if (items.length < 200) items.push(item);
       lines.push(`${learner(file)}:${line}:${column}: ${severity}: ${message}`);
       continue;
     }
+    found = /^(?:In file included from|\s+from) (.+?):(\d+)[:,]$/.exec(text);
+    if (found && found[1] === own) includedAt = Number(found[2]);
     found = /^In file included from (.+?):(\d+):$/.exec(text);
     if (found) {
       lines.push(shown(found[1]) ? `In file included from ${learner(found[1])}:${found[2]}:` : 'In file included from a file outside the lesson\'s headers:');
@@ -255,12 +266,13 @@ export function messages(output, name, allowed, root = '') {
 
 // Sets up compiling for the lessons of `site` built in `build` (the web build's folder); resolves to
 // the compiler, whose `ready` says in one line why it cannot compile where it cannot.
-export async function makeCompiler({ root, build, site }) {
+export async function makeCompiler({ root, build, site, limits = {} }) {
   const asNobody = process.getuid?.() === 0;
+  limits = { ...LIMITS, ...limits };
   const lessons = new Map();
   let headers = [];
   const compiler = {
-    lessons, ready: null, why: null, limits: LIMITS,
+    lessons, ready: null, why: null, limits,
     // Compiles `source` as lesson `name`: { ok, files: {name: Buffer}, items, text, stopped }.
     async compile(name, source) {
       const commands = lessons.get(name);
@@ -273,7 +285,7 @@ export async function makeCompiler({ root, build, site }) {
         if (asNobody) {
           for (const d of [dir, join(dir, 'demos'), join(dir, 'demos', name), join(dir, 'out')]) await chown(d, NOBODY, NOBODY);
         }
-        const options = { dir, binds: commands.binds, asNobody };
+        const options = { dir, binds: commands.binds, asNobody, limits };
         const said = [];
         let step = await sandboxed(commands.compile, options);
         said.push(step.output);
@@ -283,7 +295,7 @@ export async function makeCompiler({ root, build, site }) {
         }
         const { items, text } = messages(said.join('\n'), name, headers, root);
         if (step.stopped || step.status !== 0) {
-          const note = step.stopped ? stoppedText(step.stopped) : '';
+          const note = step.stopped ? stoppedText(step.stopped, limits) : '';
           if (step.stopped) items.unshift({ severity: 'error', message: note });
           // `raw` is for the server's own terminal, never for the page.
           return { ok: false, items, text: [note, text].filter(Boolean).join('\n'), stopped: step.stopped, raw: said.join('\n') };

@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { LIMITS, makeCompiler, newId } from './compile.mjs';
+import { makeCompiler, newId } from './compile.mjs';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
@@ -85,7 +85,7 @@ export function serve(site, port = 0, { host = '127.0.0.1', token = null, compil
     if (token && url.searchParams.get('token')) {
       extra['set-cookie'] = `spielkurs_token=${token}; Path=/; HttpOnly; SameSite=Strict`;
     }
-    if (path === '/compile' || path.startsWith('/compiled/')) {
+    if (compiler && (path === '/compile' || path === '/compile.json' || path.startsWith('/compiled/'))) {
       await compileRequest(request, response, path);
       return;
     }
@@ -123,8 +123,8 @@ export function serve(site, port = 0, { host = '127.0.0.1', token = null, compil
     response.end(request.method === 'HEAD' ? undefined : body);
   });
 
-  // The compile server: GET /compile says whether it compiles (and gives the page the token it
-  // sends back), POST /compile?lesson=<name> with the edited main.cpp as its body compiles it, and
+  // The compile server: GET /compile.json says whether it compiles (and gives the page the token
+  // it sends back; the site's own file of that name says it does not), POST /compile?lesson=<name> with the edited main.cpp as its body compiles it, and
   // GET /compiled/<id>/<file> hands out what it made. A page of another site can neither read
   // these answers nor send the header a compile needs (the browser asks first, and is told no);
   // one reached under another name (DNS rebinding) is refused by its Host.
@@ -154,26 +154,22 @@ export function serve(site, port = 0, { host = '127.0.0.1', token = null, compil
         'cache-control': 'no-store', 'content-length': String(body.length), ...ISOLATED }).end(body);
       return;
     }
-    if (request.method === 'GET') {
-      if (!compiler) {
-        answer(response, 200, { editing: false, why: 'this server was started without compiling' });
-        return;
-      }
+    if (path === '/compile.json') {
       const ready = await compiler.ready;
-      answer(response, 200, ready ? { editing: true, token: key, lessons: [...compiler.lessons.keys()], limits: LIMITS }
+      answer(response, 200, ready ? { editing: true, token: key, lessons: [...compiler.lessons.keys()], limits: compiler.limits }
         : { editing: false, why: compiler.why });
       return;
     }
     if (request.method !== 'POST') {
-      answer(response, 405, 'GET or POST\n', { allow: 'GET, POST' });
+      answer(response, 405, 'POST\n', { allow: 'POST' });
       return;
     }
     if (!same(request.headers['x-spielkurs-token'] || '', key)) {
       answer(response, 403, 'A compile needs the token the page was given.\n');
       return;
     }
-    if (!compiler || !(await compiler.ready)) {
-      answer(response, 503, { ok: false, why: compiler ? compiler.why : 'this server does not compile' });
+    if (!(await compiler.ready)) {
+      answer(response, 503, { ok: false, why: compiler.why });
       return;
     }
     const lesson = new URL(request.url, 'http://127.0.0.1').searchParams.get('lesson');
@@ -181,10 +177,11 @@ export function serve(site, port = 0, { host = '127.0.0.1', token = null, compil
       answer(response, 400, { ok: false, why: `there is no lesson named ${String(lesson).slice(0, 60)} to compile` });
       return;
     }
+    const { limits } = compiler;
     const length = Number(request.headers['content-length']);
-    const tooLarge = () => answer(response, 413, { ok: false, why: `a main.cpp of more than ${LIMITS.source >> 10} KB is not compiled` },
+    const tooLarge = () => answer(response, 413, { ok: false, why: `a main.cpp of more than ${limits.source >> 10} KB is not compiled` },
       { connection: 'close' });
-    if (length > LIMITS.source) {
+    if (length > limits.source) {
       tooLarge();
       request.destroy();
       return;
@@ -201,7 +198,7 @@ export function serve(site, port = 0, { host = '127.0.0.1', token = null, compil
       let size = 0;
       for await (const chunk of request) {
         size += chunk.length;
-        if (size > LIMITS.source) {
+        if (size > limits.source) {
           tooLarge();
           request.destroy();
           return;

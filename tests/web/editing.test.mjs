@@ -1,0 +1,111 @@
+// Editing in the page: Run compiles the edited main.cpp on this machine and the new program takes
+// over; a compile error is marked at its line; the static copy says editing needs the server.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { makeCompiler } from '../../web/compile.mjs';
+import { serve } from '../../web/serve.mjs';
+import { openPage, site, waitPresents } from './browser.mjs';
+
+const root = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
+
+// A server of the built site that compiles, as ./kurs web --serve starts it.
+export async function compilingServer(limits = {}) {
+  const compiler = await makeCompiler({ root, build: resolve(site, '..'), site, limits });
+  assert.ok(await compiler.ready, compiler.why || 'the compiler is ready');
+  const server = await serve(site, 0, { compiler });
+  return { server, url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((done) => server.close(done)) };
+}
+
+// The colour the display shows at (x, y), where neither copy of the sprite is.
+const colourAt = (page, x, y) => page.evaluate(([px, py]) => [...window.skRead('.sk-display canvas', px, py, 1, 1)].slice(0, 3), [x, y]);
+
+async function setText(page, text) {
+  await page.evaluate((t) => window.spielkurs.editor.view.setText(t), text);
+}
+
+async function ran(page, before) {
+  await page.waitForFunction((n) => window.spielkurs.compile && window.spielkurs.compile.state !== 'compiling' &&
+    window.spielkurs.runs > n - 1, before, { timeout: 120000 });
+  return page.evaluate(() => window.spielkurs.compile);
+}
+
+test('edit and Run: the new colour shows; an error is marked at its line and the old program runs on; Reset', async () => {
+  const served = await compilingServer();
+  const browser = await openPage({ url: `${served.url}#/sprite_steer` });
+  const { page } = browser;
+  try {
+    await page.waitForSelector('body[data-editing="yes"] #editor .cm-content');
+    await waitPresents(page, 3);
+    assert.deepEqual(await colourAt(page, 750, 550), [0, 255, 0], 'the lesson\'s own green');
+    const own = await readFile(join(root, 'demos/sprite_steer/main.cpp'), 'utf8');
+    assert.equal(await page.evaluate(() => window.spielkurs.editor.view.text()), own);
+
+    // A compile error: marked at its line, listed, and the running program goes on.
+    const lines = own.split('\n');
+    const at = lines.findIndex((l) => l.includes('ClearDisplay(0, 255, 0)'));
+    const broken = lines.slice();
+    broken[at] = '  ClearDisplay(0, 0, 255) int;';
+    await setText(page, broken.join('\n'));
+    const module = await page.evaluate(() => window.spielkurs.runs);
+    await page.click('#run');
+    await page.waitForFunction(() => window.spielkurs.compile?.state === 'failed', null, { timeout: 120000 });
+    const failed = await page.evaluate(() => window.spielkurs.compile);
+    assert.ok(failed.items.some((i) => i.severity === 'error' && i.line === at + 1 && !i.file), JSON.stringify(failed.items));
+    await page.waitForSelector('.cm-lintRange-error');
+    const marked = await page.evaluate(() => {
+      const { view } = window.spielkurs.editor.view;
+      const range = document.querySelector('.cm-lintRange-error');
+      return view.state.doc.lineAt(view.posAtDOM(range)).number;
+    });
+    assert.equal(marked, at + 1, 'the error is marked at its line');
+    assert.match(await page.locator('#compile-messages li.error').first().textContent(), new RegExp(`line ${at + 1}:`));
+    assert.equal(await page.evaluate(() => window.spielkurs.runs), module, 'the old program was not ended');
+    const shown = await page.evaluate(() => window.spielkurs.module.skStats.presents);
+    await waitPresents(page, shown + 2);
+
+    // The background blue: Run, and the new program's picture shows it.
+    const blue = lines.slice();
+    blue[at] = lines[at].replace('ClearDisplay(0, 255, 0)', 'ClearDisplay(0, 0, 255)');
+    await setText(page, blue.join('\n'));
+    await page.click('#run');
+    const done = await ran(page, module + 1);
+    assert.equal(done.state, 'done', JSON.stringify(done));
+    await page.waitForFunction(() => window.spielkurs.module?.skProgram && window.spielkurs.module.skStats?.presents >= 2,
+      null, { timeout: 30000 });
+    await page.waitForFunction(() => {
+      const px = window.skRead('.sk-display canvas', 750, 550, 1, 1);
+      return px && px[0] === 0 && px[1] === 0 && px[2] === 255;
+    }, null, { polling: 'raf', timeout: 30000 });
+    assert.equal(await page.evaluate(() => window.spielkurs.check), null);
+
+    // Reset: the lesson's own text and program again.
+    await page.click('#reset');
+    await page.waitForFunction(() => window.spielkurs.module && !window.spielkurs.module.skProgram &&
+      window.spielkurs.module.skStats?.presents >= 2, null, { timeout: 30000 });
+    assert.equal(await page.evaluate(() => window.spielkurs.editor.view.text()), own);
+    assert.deepEqual(await colourAt(page, 750, 550), [0, 255, 0]);
+    assert.deepEqual(browser.log.filter((l) => /page error/i.test(l)), []);
+  } finally {
+    await browser.close();
+    await served.close();
+  }
+});
+
+test('the static copy keeps the read-only view and says editing needs the server', async () => {
+  const browser = await openPage({ address: '#/sprite_steer' });
+  const { page } = browser;
+  try {
+    await page.waitForSelector('#code .line');
+    assert.equal(await page.locator('#edit-note').textContent(),
+      'Editing needs ./kurs web --serve: this copy of the site shows the sources read-only.');
+    assert.ok(await page.locator('#editor').isHidden());
+    assert.ok(await page.locator('#edit-bar').isHidden());
+    assert.deepEqual(browser.log.filter((l) => /error|failed/i.test(l) && !/GL Driver/.test(l)), []);
+  } finally {
+    await browser.close();
+  }
+});
