@@ -177,6 +177,12 @@ export function serve(site, port = 0, { host = '127.0.0.1', token = null, compil
       answer(response, 400, { ok: false, why: `there is no lesson named ${String(lesson).slice(0, 60)} to compile` });
       return;
     }
+    // One compile per client at a time.
+    const client = request.socket.remoteAddress;
+    if (compiling.has(client)) {
+      answer(response, 429, { ok: false, why: 'a compile of yours is running: wait for its answer' });
+      return;
+    }
     const { limits } = compiler;
     const length = Number(request.headers['content-length']);
     const tooLarge = () => answer(response, 413, { ok: false, why: `a main.cpp of more than ${limits.source >> 10} KB is not compiled` },
@@ -184,12 +190,6 @@ export function serve(site, port = 0, { host = '127.0.0.1', token = null, compil
     if (length > limits.source) {
       tooLarge();
       request.destroy();
-      return;
-    }
-    // One compile per client at a time.
-    const client = request.socket.remoteAddress;
-    if (compiling.has(client)) {
-      answer(response, 429, { ok: false, why: 'a compile of yours is running: wait for its answer' });
       return;
     }
     compiling.add(client);

@@ -3,22 +3,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 
-import { makeCompiler } from '../../web/compile.mjs';
-import { serve } from '../../web/serve.mjs';
-import { openPage, site, waitPresents } from './browser.mjs';
-
-const root = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
-
-// A server of the built site that compiles, as ./kurs web --serve starts it.
-export async function compilingServer(limits = {}) {
-  const compiler = await makeCompiler({ root, build: resolve(site, '..'), site, limits });
-  assert.ok(await compiler.ready, compiler.why || 'the compiler is ready');
-  const server = await serve(site, 0, { compiler });
-  return { server, url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((done) => server.close(done)) };
-}
+import { compilingServer, root } from './compiling.mjs';
+import { openPage, waitPresents } from './browser.mjs';
 
 // The colour the display shows at (x, y), where neither copy of the sprite is.
 const colourAt = (page, x, y) => page.evaluate(([px, py]) => [...window.skRead('.sk-display canvas', px, py, 1, 1)].slice(0, 3), [x, y]);
