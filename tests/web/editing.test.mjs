@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import { compilingServer, root } from './compiling.mjs';
-import { openPage, waitPresents } from './browser.mjs';
+import { holdKey, openPage, shownPicture, waitPresents } from './browser.mjs';
 
 // The colour the display shows at (x, y), where neither copy of the sprite is.
 const colourAt = (page, x, y) => page.evaluate(([px, py]) => [...window.skRead('.sk-display canvas', px, py, 1, 1)].slice(0, 3), [x, y]);
@@ -31,6 +31,16 @@ test('edit and Run: the new colour shows; an error is marked at its line and the
     assert.deepEqual(await colourAt(page, 750, 550), [0, 255, 0], 'the lesson\'s own green');
     const own = await readFile(join(root, 'demos/sprite_steer/main.cpp'), 'utf8');
     assert.equal(await page.evaluate(() => window.spielkurs.editor.view.text()), own);
+
+    // Keys typed in the editor move its cursor, never the steered copy.
+    const still = await shownPicture(page);
+    await page.click('#editor .cm-content');
+    await holdKey(page, 'ArrowRight', 6);
+    await holdKey(page, 'ArrowDown', 6);
+    const after = await shownPicture(page);
+    assert.ok(after.flips > still.flips);
+    assert.ok(after.rgba.equals(still.rgba), 'the copy has not moved');
+    assert.ok(await page.evaluate(() => window.spielkurs.editor.view.view.state.selection.main.head) > 0, 'the cursor has');
 
     // A compile error: marked at its line, listed, and the running program goes on.
     const lines = own.split('\n');
