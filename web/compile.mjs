@@ -165,6 +165,8 @@ function sandboxed(argv, { dir, binds, asNobody, limits }) {
   if (asNobody) args.push('setpriv', `--reuid=${NOBODY}`, `--regid=${NOBODY}`, '--clear-groups', '--inh-caps=-all');
   args.push('bwrap', '--unshare-all', '--die-with-parent', '--new-session', '--cap-drop', 'ALL', '--clearenv',
     '--setenv', 'PATH', '/usr/bin', '--setenv', 'HOME', '/tmp', '--setenv', 'NODE_PATH', '/usr/share/nodejs',
+    // The tools are not checked at each step: a broken one shows in the first compile at the start.
+    '--setenv', 'EMCC_SKIP_SANITY_CHECK', '1',
     '--ro-bind', '/usr', '/usr', '--symlink', 'usr/bin', '/bin', '--symlink', 'usr/lib', '/lib',
     '--symlink', 'usr/lib64', '/lib64', '--dev', '/dev', '--size', String(limits.files), '--tmpfs', '/tmp',
     '--bind', dir, WORK);
