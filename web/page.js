@@ -7,7 +7,8 @@
 // that ended last; `started` names each program started, with the address change it followed
 // ({ lesson, run, address, at }); `output` holds the running lesson's standard output. `editing`
 // says whether the page edits ({ on, why }), `compile` how the last Run went ({ state, items, took })
-// and `programs` the edited program each lesson runs ({ js, wasm, data }) until Reset.
+// and `programs` the edited program each lesson runs ({ js, wasm, data }) until Reset;
+// `takeOver(lesson, program, session)` puts a program in the place of the running one.
 const spielkurs = {
   lessons: [], view: null, lesson: null, module: null, last: null, check: null, mode: null, recording: null,
   runs: 0, started: [], output: [], editing: null, compile: null, programs: {},
@@ -558,6 +559,7 @@ function endLesson() {
 // learner wrote in each lesson stays while the page is open.
 const editor = { view: null, lesson: null, texts: {}, bundle: null };
 spielkurs.editor = editor;
+spielkurs.takeOver = (...how) => takeOver(...how);
 // Said where the page cannot edit: a copy of the site on any web server shows the sources only.
 const EDITING_NEEDS = 'Editing needs ./kurs web --serve: this copy of the site shows the sources read-only.';
 // The token the server wants with a compile: from the page's address when it was given one.
@@ -728,6 +730,7 @@ function sessionSoFar() {
 // The new program in the place of the running one: the old one ends, the new one starts in its
 // place; with `session` ({ name, text }) it first plays that session (the page's replay path).
 async function takeOver(lesson, program, session = null) {
+  if (typeof lesson === 'string') lesson = spielkurs.lessons.find((l) => l.name === lesson);
   spielkurs.programs[lesson.name] = program;
   await endLesson();
   if (spielkurs.view !== lesson || spielkurs.module) return;

@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import { compilingServer, root } from './compiling.mjs';
-import { holdKey, openPage, shownPicture, waitPresents } from './browser.mjs';
+import { holdKey, lessonEnded, openPage, shownPicture, waitPresents } from './browser.mjs';
 
 // The colour the display shows at (x, y), where neither copy of the sprite is.
 const colourAt = (page, x, y) => page.evaluate(([px, py]) => [...window.skRead('.sk-display canvas', px, py, 1, 1)].slice(0, 3), [x, y]);
@@ -41,6 +41,18 @@ test('edit and Run: the new colour shows; an error is marked at its line and the
     assert.ok(after.flips > still.flips);
     assert.ok(after.rgba.equals(still.rgba), 'the copy has not moved');
     assert.ok(await page.evaluate(() => window.spielkurs.editor.view.view.state.selection.main.head) > 0, 'the cursor has');
+
+    // A session recorded with the lesson's own program, for the edited one to play.
+    await page.click('#record');
+    await page.waitForSelector('body[data-state="running"][data-mode="record"]');
+    await waitPresents(page, 3);
+    await holdKey(page, 'ArrowRight', 8);
+    await holdKey(page, 'ArrowDown', 4);
+    await holdKey(page, 'Escape', 3);
+    const recorded = await lessonEnded(page);
+    const greenEnd = await shownPicture(page, '#last-picture');
+    await page.click('#again');
+    await waitPresents(page, 3);
 
     // A compile error: marked at its line, listed, and the running program goes on.
     const lines = own.split('\n');
@@ -79,6 +91,33 @@ test('edit and Run: the new colour shows; an error is marked at its line and the
       return px && px[0] === 0 && px[1] === 0 && px[2] === 255;
     }, null, { polling: 'raf', timeout: 30000 });
     assert.equal(await page.evaluate(() => window.spielkurs.check), null);
+
+    // The new program takes over with the session so far: it plays it (the page's replay), and
+    // its last picture is the recorded one, blue where it was green, the copy where it was.
+    const replay = await page.evaluate(() => window.spielkurs.runs + 1);
+    await page.evaluate(() => window.spielkurs.takeOver('sprite_steer', window.spielkurs.programs.sprite_steer,
+      { name: 'sprite_steer.session', text: window.spielkurs.recording.text }));
+    await page.waitForFunction((n) => window.spielkurs.last?.run === n && !window.spielkurs.module, replay, { timeout: 30000 });
+    const played = await page.evaluate(() => window.spielkurs.last);
+    assert.deepEqual([played.mode, played.status, played.flips], ['replay', 0, recorded.flips]);
+    const blueEnd = await shownPicture(page, '#last-picture');
+    const expected = Buffer.from(greenEnd.rgba);
+    for (let i = 0; i < expected.length; i += 4) {
+      if (expected[i] === 0 && expected[i + 1] === 255 && expected[i + 2] === 0) expected[i + 1] = 0, expected[i + 2] = 255;
+    }
+    assert.ok(blueEnd.rgba.equals(expected), 'the recorded picture, blue for green');
+    await page.click('#again');
+
+    // A debug check of the edited program marks its line in the editor.
+    const load = lines.findIndex((l) => l.includes('LoadSpriteFile('));
+    const missing = lines.slice();
+    missing[load] = lines[load].replace('sprite.bmp', 'nowhere.bmp');
+    await setText(page, missing.join('\n'));
+    await page.click('#run');
+    await page.waitForSelector('#editor .cm-line.marked', { timeout: 120000 });
+    assert.equal(await page.getAttribute('#editor .cm-line.marked', 'data-line'), String(load + 1));
+    assert.equal(await page.getAttribute('#editor .cm-line.marked', 'data-check'), 'Sprite filename not found !');
+    assert.equal(await page.textContent('#status'), `Stopped at line ${load + 1}: Sprite filename not found !`);
 
     // Reset: the lesson's own text and program again.
     await page.click('#reset');
