@@ -1,6 +1,7 @@
 // Serves the built page, on this machine only unless told otherwise, and compiles what it sends:
 // node web/serve.mjs <site folder> [port] [--build <web build folder>] [--host ADDR].
 import { randomBytes, timingSafeEqual } from 'node:crypto';
+import { availableParallelism } from 'node:os';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
@@ -32,6 +33,8 @@ function accepted(request) {
   return taken;
 }
 
+// Compiles at once for all clients together; one more is told to wait (503).
+const SLOTS = Math.max(2, Math.floor(availableParallelism() / 4));
 const LOOPBACK = /^(127\.\d+\.\d+\.\d+|localhost|\[::1\])$/;
 // What a program the server compiled is kept for: the page loads it at once.
 const KEPT = 16;
@@ -190,6 +193,10 @@ export function serve(site, port = 0, { host = '127.0.0.1', token = null, compil
     if (length > limits.source) {
       tooLarge();
       request.destroy();
+      return;
+    }
+    if (compiling.size >= SLOTS) {
+      answer(response, 503, { ok: false, why: 'the server is compiling for others: try again in a moment' }, { 'retry-after': '5' });
       return;
     }
     compiling.add(client);

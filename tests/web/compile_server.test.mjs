@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { join, resolve } from 'node:path';
 
-import { site } from './browser.mjs';
+import { openPage, site, waitPresents } from './browser.mjs';
 import { compilingServer, root } from './compiling.mjs';
 
 // One request: { status, headers, body }. `from` is the client's own loopback address.
@@ -128,6 +128,15 @@ test('served at a given address, every request wants the token the printed addre
     assert.equal((await ask(`${base}page.js`, { headers: { cookie } })).status, 200, 'the page\'s files with its cookie');
     assert.equal((await ask(`${base}compile?lesson=sprite_steer`, { method: 'POST', body: 'int main() {}', headers: { cookie } })).status,
       403, 'a compile wants the token itself');
+
+    // The page at the printed address loads its lesson and offers editing.
+    const browser = await openPage({ url: `${address.href}#/sprite_steer` });
+    try {
+      await browser.page.waitForSelector('body[data-editing="yes"] #editor .cm-content', { timeout: 120000 });
+      await waitPresents(browser.page, 2);
+    } finally {
+      await browser.close();
+    }
   } finally {
     server.kill();
   }
