@@ -3,10 +3,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
 import { compilingServer, root } from './compiling.mjs';
 import { holdKey, lessonEnded, openPage, shownPicture, waitPresents } from './browser.mjs';
+
+const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 // The colour the display shows at (x, y), where neither copy of the sprite is.
 const colourAt = (page, x, y) => page.evaluate(([px, py]) => [...window.skRead('.sk-display canvas', px, py, 1, 1)].slice(0, 3), [x, y]);
@@ -74,6 +77,16 @@ test('edit and Run: the new colour shows; an error is marked at its line and the
     assert.equal(marked, at + 1, 'the error is marked at its line');
     assert.match(await page.locator('#compile-messages li.error').first().textContent(), new RegExp(`line ${at + 1}:`));
     assert.equal(await page.evaluate(() => window.spielkurs.runs), module, 'the old program was not ended');
+    // The editor with its messages, for a screen reader and weak eyes alike.
+    await page.addScriptTag({ path: axePath });
+    for (const colorScheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme });
+      const found = await page.evaluate(async () => (await window.axe.run('#source', { resultTypes: ['violations'] }))
+        .violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+        .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`));
+      assert.deepEqual(found, [], colorScheme);
+    }
+    await page.emulateMedia({ colorScheme: 'light' });
     const shown = await page.evaluate(() => window.spielkurs.module.skStats.presents);
     await waitPresents(page, shown + 2);
 

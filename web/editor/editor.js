@@ -50,7 +50,9 @@ export function create(parent, { text, onRun, label = 'main.cpp' }) {
         // Tab indents; Escape then Tab leaves the editor (CodeMirror's own way out for the keyboard).
         keymap.of([indentWithTab, ...defaultKeymap, ...historyKeymap, ...searchKeymap]), runKeys,
         checkField, checkDecorations,
-        EditorView.contentAttributes.of({ 'aria-label': `${label}, editable` }),
+        // The text says it takes the focus (tabindex), so that its scrolled pane is seen to hold
+        // something the keyboard reaches.
+        EditorView.contentAttributes.of({ 'aria-label': `${label}, editable`, tabindex: '0' }),
       ],
     }),
   });
