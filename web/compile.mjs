@@ -159,11 +159,11 @@ function stoppedText(reason, limits) {
 }
 
 // Runs one step in the sandbox; resolves to { status, output, stopped }. Never rejects.
-function sandboxed(argv, { dir, binds, asNobody, limits }) {
+function sandboxed(argv, { dir, binds, asNobody, limits, bwrap }) {
   const args = [`--cpu=${limits.seconds}`, `--as=${limits.memory}`, `--nproc=${limits.processes}`,
     `--fsize=${limits.files}`, '--core=0', '--'];
   if (asNobody) args.push('setpriv', `--reuid=${NOBODY}`, `--regid=${NOBODY}`, '--clear-groups', '--inh-caps=-all');
-  args.push('bwrap', '--unshare-all', '--die-with-parent', '--new-session', '--cap-drop', 'ALL', '--clearenv',
+  args.push(bwrap, '--unshare-all', '--die-with-parent', '--new-session', '--cap-drop', 'ALL', '--clearenv',
     '--setenv', 'PATH', '/usr/bin', '--setenv', 'HOME', '/tmp', '--setenv', 'NODE_PATH', '/usr/share/nodejs',
     // The tools are not checked at each step: a broken one shows in the first compile at the start.
     '--setenv', 'EMCC_SKIP_SANITY_CHECK', '1',
@@ -268,7 +268,8 @@ export function messages(output, name, allowed, root = '') {
 
 // Sets up compiling for the lessons of `site` built in `build` (the web build's folder); resolves to
 // the compiler, whose `ready` says in one line why it cannot compile where it cannot.
-export async function makeCompiler({ root, build, site, limits = {} }) {
+// `bwrap` names the sandbox's program (the tests name one that is not there).
+export async function makeCompiler({ root, build, site, limits = {}, bwrap = 'bwrap' }) {
   const asNobody = process.getuid?.() === 0;
   limits = { ...LIMITS, ...limits };
   const lessons = new Map();
@@ -287,7 +288,7 @@ export async function makeCompiler({ root, build, site, limits = {} }) {
         if (asNobody) {
           for (const d of [dir, join(dir, 'demos'), join(dir, 'demos', name), join(dir, 'out')]) await chown(d, NOBODY, NOBODY);
         }
-        const options = { dir, binds: commands.binds, asNobody, limits };
+        const options = { dir, binds: commands.binds, asNobody, limits, bwrap };
         const said = [];
         let step = await sandboxed(commands.compile, options);
         said.push(step.output);
@@ -324,7 +325,7 @@ export async function makeCompiler({ root, build, site, limits = {} }) {
     for (const b of binds) await stat(b);
     headers = [...binds].filter((b) => HEADER.test(b)).map((b) => b.slice(0, b.lastIndexOf('/')));
   } catch (e) {
-    compiler.why = `editing is off: the web build's commands could not be read (${e.message})`;
+    compiler.why = `the web build's commands could not be read (${e.message})`;
     lessons.clear();
     compiler.ready = Promise.resolve(false);
     return compiler;
@@ -332,10 +333,10 @@ export async function makeCompiler({ root, build, site, limits = {} }) {
   // A first compile in the sandbox says at once whether it works here at all.
   compiler.ready = (async () => {
     try {
-      await run('bwrap', ['--ro-bind', '/usr', '/usr', '--symlink', 'usr/bin', '/bin', '--symlink', 'usr/lib', '/lib',
+      await run(bwrap, ['--ro-bind', '/usr', '/usr', '--symlink', 'usr/bin', '/bin', '--symlink', 'usr/lib', '/lib',
         '--symlink', 'usr/lib64', '/lib64', '--unshare-all', '/usr/bin/true']);
     } catch (e) {
-      compiler.why = `editing is off: bubblewrap is unavailable or cannot make a sandbox here (${(e.stderr || e.message).trim().split('\n')[0]}); apt-get install bubblewrap`;
+      compiler.why = `bubblewrap is unavailable or cannot make a sandbox here (${(e.stderr || e.message).trim().split('\n')[0]}); apt-get install bubblewrap`;
       lessons.clear();
       return false;
     }
@@ -343,7 +344,7 @@ export async function makeCompiler({ root, build, site, limits = {} }) {
     const source = await readFile(join(root, 'demos', name, 'main.cpp'), 'utf8');
     const probe = await compiler.compile(name, source);
     if (!probe.ok) {
-      compiler.why = `editing is off: emscripten does not work in the sandbox (${probe.raw.trim().split('\n')[0] || 'no message'})`;
+      compiler.why = `emscripten does not work in the sandbox (${probe.raw.trim().split('\n')[0] || 'no message'})`;
       lessons.clear();
       return false;
     }

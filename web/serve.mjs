@@ -283,7 +283,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     if (compiler) {
       compiler.ready.then((ready) => console.log(ready
         ? 'kurs: the page can edit and run the lessons: each compile runs in a sandbox (bubblewrap)'
-        : `kurs: ${compiler.why}; the page shows the sources read-only`));
+        : `kurs: editing is off: ${compiler.why}; the page shows the sources read-only`));
     }
   } catch (e) {
     const next = Number(port) < 65535 ? Number(port) + 1 : 8000;

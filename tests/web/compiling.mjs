@@ -10,9 +10,10 @@ import { site } from './browser.mjs';
 export const root = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 
 // A server of the built site that compiles, as ./kurs web --serve starts it.
-export async function compilingServer(limits = {}) {
-  const compiler = await makeCompiler({ root, build: resolve(site, '..'), site, limits });
-  assert.ok(await compiler.ready, compiler.why || 'the compiler is ready');
+// With `bwrap` naming a program that is not there, it is one where bubblewrap is missing.
+export async function compilingServer(limits = {}, { bwrap = 'bwrap' } = {}) {
+  const compiler = await makeCompiler({ root, build: resolve(site, '..'), site, limits, bwrap });
+  if (bwrap === 'bwrap') assert.ok(await compiler.ready, compiler.why || 'the compiler is ready');
   const server = await serve(site, 0, { compiler });
-  return { server, url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((done) => server.close(done)) };
+  return { server, compiler, url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((done) => server.close(done)) };
 }

@@ -159,3 +159,23 @@ test('the static copy keeps the read-only view and says editing needs the server
     await browser.close();
   }
 });
+
+test('without bubblewrap the server says so, serves the page, and the source stays read-only', async () => {
+  const served = await compilingServer({}, { bwrap: '/nonexistent/bwrap' });
+  const browser = await openPage({ url: `${served.url}#/sprite_steer` });
+  const { page } = browser;
+  try {
+    assert.equal(await served.compiler.ready, false);
+    assert.match(served.compiler.why, /^bubblewrap is unavailable .*apt-get install bubblewrap$/);
+    await page.waitForSelector('#code .line');
+    assert.equal(await page.locator('#edit-note').textContent(), `Editing is off: ${served.compiler.why}.`);
+    assert.ok(await page.locator('#editor').isHidden());
+    await waitPresents(page, 2);
+    const refused = await page.evaluate(async () => (await fetch('compile?lesson=sprite_steer', { method: 'POST', body: 'int main() {}',
+      headers: { 'x-spielkurs-token': 'none' } })).status);
+    assert.equal(refused, 403);
+  } finally {
+    await browser.close();
+    await served.close();
+  }
+});
