@@ -101,7 +101,7 @@ async function lessonCommands(root, build, name, entries) {
     } else if (w.startsWith('-fmacro-prefix-map=')) {
       compile.push(`-fmacro-prefix-map=${WORK}/=`);
     } else if (w.startsWith('-I') || w === '-isystem') {
-      const dir = resolve(build, w === '-isystem' ? given[++i] : w.slice(2));
+      const dir = resolve(build, w === '-isystem' || w === '-I' ? given[++i] : w.slice(2));
       compile.push('-I', dir);
       if (outsideUsr(dir)) for (const h of await headersUnder(dir)) binds.add(h);
     } else if (i > 0 && isAbsolute(w) && outsideUsr(w)) {
@@ -110,8 +110,7 @@ async function lessonCommands(root, build, name, entries) {
       compile.push(w);
     }
   }
-  // Only what the sandbox offers, and messages that never show a source line: an included file's
-  // lines are not echoed, whatever it is.
+  // Messages that never show a line of source: no included file's text is echoed, whatever it is.
   compile.splice(1, 0, '-fno-caret-diagnostics', '-fdiagnostics-color=never', '-ferror-limit=20');
 
   const { stdout } = await run('ninja', ['-C', build, '-t', 'commands', `lesson_${name}`], { maxBuffer: 16 << 20 });
