@@ -154,7 +154,8 @@ export function serve(site, port = 0, { host = '127.0.0.1', token = null, compil
         return;
       }
       response.writeHead(200, { 'content-type': TYPES[extname(file)] || 'application/octet-stream',
-        'cache-control': 'no-store', 'content-length': String(body.length), ...ISOLATED }).end(body);
+        'x-content-type-options': 'nosniff', 'cache-control': 'no-store', 'content-length': String(body.length),
+        ...ISOLATED }).end(body);
       return;
     }
     if (path === '/compile.json') {
