@@ -624,7 +624,7 @@ async function showEditor(lesson) {
   const offer = await editingOffered();
   if (spielkurs.view !== lesson) return true;
   const on = offer.on && offer.lessons.includes(lesson.name);
-  $('edit-note').textContent = on ? '' : offer.why;
+  $('edit-note').textContent = on ? '' : offer.why || `The server does not compile ${lesson.name}: its source is read-only.`;
   $('edit-note').hidden = on;
   $('edit-bar').hidden = !on;
   $('editor').hidden = !on;
