@@ -5,10 +5,13 @@
 // `mode` is how the running lesson runs ('record', 'replay' or null); `recording` the last session
 // recorded ({ lesson, text, url }); `runs` counts the lessons started, and `last.run` is the one
 // that ended last; `started` names each program started, with the address change it followed
-// ({ lesson, run, address, at }); `output` holds the running lesson's standard output.
+// ({ lesson, run, address, at }); `output` holds the running lesson's standard output. `editing`
+// says whether the page edits ({ on, why }), `compile` how the last Run went ({ state, items, took })
+// and `programs` the edited program each lesson runs ({ js, wasm, data }) until Reset;
+// `takeOver(lesson, program, session)` puts a program in the place of the running one.
 const spielkurs = {
   lessons: [], view: null, lesson: null, module: null, last: null, check: null, mode: null, recording: null,
-  runs: 0, started: [], output: [],
+  runs: 0, started: [], output: [], editing: null, compile: null, programs: {},
 };
 window.spielkurs = spielkurs;
 
@@ -72,6 +75,7 @@ async function showSource(lesson) {
   const code = $('code');
   $('source-title').textContent = `demos/${lesson.name}/main.cpp`;
   code.replaceChildren();
+  if (await showEditor(lesson)) return;
   try {
     const source = await loadSource(lesson);
     if (spielkurs.view !== lesson) return;
@@ -95,6 +99,10 @@ async function showSource(lesson) {
 }
 
 function markLine(check) {
+  if (editor.view && editor.lesson === check.lesson) {
+    editor.view.markCheck(check);
+    return;
+  }
   for (const old of document.querySelectorAll('#code .line.marked')) {
     old.classList.remove('marked');
     delete old.dataset.check;
@@ -194,6 +202,29 @@ function loadScript(name) {
     });
   }
   return scripts[name];
+}
+
+// An edited program's script: it names its factory as the lesson's does, so the factory is taken
+// as soon as the script has run, and the lesson's own stays as it was.
+function loadProgram(name, url) {
+  return new Promise((resolve, reject) => {
+    const global = `spielkurs_${name}`;
+    const before = Object.getOwnPropertyDescriptor(window, global);
+    const script = document.createElement('script');
+    script.src = url;
+    script.onload = () => {
+      const factory = window[global];
+      if (before) Object.defineProperty(window, global, before);
+      else delete window[global];
+      script.remove();
+      resolve(factory);
+    };
+    script.onerror = () => {
+      script.remove();
+      reject(new Error(`${url} could not be loaded`));
+    };
+    document.head.appendChild(script);
+  });
 }
 
 function setStatus(text, problem) {
@@ -308,8 +339,10 @@ const SESSIONS = '/sessions';
 const LARGEST_SESSION = 32 << 20;
 
 // Runs the lesson; with `record` its session is recorded, with `session` ({ name, text }) the
-// session is its input: the page shows it at the page's pace and the keys are not read.
-async function start(lesson, { record = false, session = null } = {}) {
+// session is its input: the page shows it at the page's pace and the keys are not read. `program`
+// ({ js, wasm, data }) is an edited build of it; without one the lesson runs the program it runs
+// now (its own, or the last one Run made of it).
+async function start(lesson, { record = false, session = null, program = spielkurs.programs[lesson.name] } = {}) {
   if (spielkurs.module) return;
   const mode = record ? 'record' : session ? 'replay' : null;
   const run = ++spielkurs.runs;
@@ -317,6 +350,7 @@ async function start(lesson, { record = false, session = null } = {}) {
   spielkurs.last = null;
   spielkurs.check = null;
   for (const old of document.querySelectorAll('#code .line.marked')) old.classList.remove('marked');
+  if (editor.view && editor.lesson === lesson.name) editor.view.markCheck(null);
   const stage = $('stage');
   stage.replaceChildren();
   $('last-picture').hidden = true;
@@ -334,8 +368,11 @@ async function start(lesson, { record = false, session = null } = {}) {
   const module = {
     skStage: stage,
     skPresentWith: settings.get('present') || undefined,
-    // The program's .wasm and its packaged images lie beside its script.
-    locateFile: (file) => `lessons/${file}`,
+    // The program's .wasm and its packaged images lie beside its script; an edited one's where the
+    // server said.
+    locateFile: (file) => (!program ? `lessons/${file}`
+      : file.endsWith('.wasm') ? program.wasm : file.endsWith('.data') ? program.data : `lessons/${file}`),
+    skProgram: program || null,
     print: (text) => {
       console.log(`${lesson.name}: ${text}`);
       if (spielkurs.module === module) showOutput(lesson, text);
@@ -368,7 +405,7 @@ async function start(lesson, { record = false, session = null } = {}) {
   if (session) setStatus(`Playing ${session.name}: the lesson runs as the session says.`);
   watchFlips(module);
   try {
-    const factory = await loadScript(lesson.name);
+    const factory = await (program ? loadProgram(lesson.name, program.js) : loadScript(lesson.name));
     if (spielkurs.module !== module) return;
     // The address changed while the program loaded: it is not started at all.
     if (address !== addressChanges) {
@@ -515,6 +552,206 @@ function endLesson() {
       }
     }, 500);
   });
+}
+
+// ---- Editing: where the page's server compiles ------------------------------------------------------
+
+// The editor in the source pane (`view`, from editor.js) and the lesson it holds; what the
+// learner wrote in each lesson stays while the page is open.
+const editor = { view: null, lesson: null, texts: {}, bundle: null };
+spielkurs.editor = editor;
+spielkurs.takeOver = (...how) => takeOver(...how);
+// Said where the page cannot edit: a copy of the site on any web server shows the sources only.
+const EDITING_NEEDS = 'Editing needs ./kurs web --serve: this copy of the site shows the sources read-only.';
+// The token the server wants with a compile: from the page's address when it was given one.
+let compileToken = settings.get('token');
+
+// Asks the server once whether it compiles: { on, why, lessons }.
+function editingOffered() {
+  if (!editingOffered.asked) {
+    editingOffered.asked = (async () => {
+      let offer = null;
+      try {
+        const headers = compileToken ? { 'x-spielkurs-token': compileToken } : {};
+        const response = await fetch('compile.json', { headers, cache: 'no-store' });
+        if (response.ok && /json/.test(response.headers.get('content-type') || '')) offer = await response.json();
+      } catch {}
+      if (!offer || typeof offer.editing !== 'boolean' || offer.static) {
+        spielkurs.editing = { on: false, why: EDITING_NEEDS };
+      } else if (!offer.editing) {
+        spielkurs.editing = { on: false, why: `Editing is off: ${offer.why}.` };
+      } else {
+        compileToken = offer.token || compileToken;
+        spielkurs.editing = { on: true, why: '', lessons: offer.lessons || [] };
+      }
+      if (spielkurs.editing.on) {
+        try {
+          editor.bundle = await loadEditorBundle();
+        } catch (e) {
+          spielkurs.editing = { on: false, why: `Editing is off: the page's editor is missing (${e.message}); ./kurs web builds it.` };
+        }
+      }
+      return spielkurs.editing;
+    })();
+  }
+  return editingOffered.asked;
+}
+
+function loadEditorBundle() {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = 'editor.js';
+    script.onload = () => (window.spielkursEditor ? resolve(window.spielkursEditor) : reject(new Error('editor.js is empty')));
+    script.onerror = () => reject(new Error('editor.js could not be loaded'));
+    document.head.appendChild(script);
+  });
+}
+
+const texts = {};
+async function lessonText(lesson) {
+  if (!texts[lesson.name]) {
+    texts[lesson.name] = fetch(lesson.source).then((r) => {
+      if (!r.ok) throw new Error(`${lesson.source}: ${r.status}`);
+      return r.text();
+    });
+    texts[lesson.name].catch(() => delete texts[lesson.name]);
+  }
+  return texts[lesson.name];
+}
+
+// The source pane as an editor, where the server compiles this lesson; false where it shows the
+// read-only view (and says why in one line).
+async function showEditor(lesson) {
+  const offer = await editingOffered();
+  if (spielkurs.view !== lesson) return true;
+  const on = offer.on && offer.lessons.includes(lesson.name);
+  $('edit-note').textContent = on ? '' : offer.why || `The server does not compile ${lesson.name}: its source is read-only.`;
+  $('edit-note').hidden = on;
+  $('edit-bar').hidden = !on;
+  $('editor').hidden = !on;
+  $('source-view').hidden = on;
+  document.body.dataset.editing = on ? 'yes' : 'no';
+  if (!on) return false;
+  let text;
+  try {
+    text = editor.texts[lesson.name] ?? await lessonText(lesson);
+  } catch (e) {
+    $('edit-note').textContent = `The source could not be read: ${e.message}`;
+    $('edit-note').hidden = false;
+    return true;
+  }
+  if (spielkurs.view !== lesson) return true;
+  if (editor.view && editor.lesson !== lesson.name) editor.texts[editor.lesson] = editor.view.text();
+  if (!editor.view) {
+    editor.view = editor.bundle.create($('editor'), { text, onRun: () => runEdited(), label: `demos/${lesson.name}/main.cpp` });
+    // Keys typed in the editor are the editor's, never the lesson's (one the lesson saw go down it
+    // still sees come up).
+    for (const type of ['keydown', 'keyup']) {
+      $('editor').addEventListener(type, (e) => {
+        if (!lessonKeeps.has(e)) e.stopPropagation();
+      });
+    }
+  } else if (editor.lesson !== lesson.name) {
+    editor.view.setText(text);
+  }
+  editor.lesson = lesson.name;
+  showMessages(spielkurs.compile && spielkurs.compile.lesson === lesson.name ? spielkurs.compile.items : []);
+  if (spielkurs.check && spielkurs.check.lesson === lesson.name) markLine(spielkurs.check);
+  return true;
+}
+
+// The compiler's messages: at their lines in the editor, and all of them in the list under it.
+function showMessages(items, note = '') {
+  const list = $('compile-messages');
+  list.replaceChildren();
+  for (const item of items) {
+    const entry = document.createElement('li');
+    entry.className = item.severity;
+    const where = item.line ? `${item.file ? `${item.file}, ` : ''}line ${item.line}${item.column ? `:${item.column}` : ''}` : '';
+    if (item.line && !item.file) {
+      const go = document.createElement('button');
+      go.type = 'button';
+      go.textContent = where;
+      go.addEventListener('click', () => editor.view.goTo(item.line));
+      entry.append(go, ` ${item.severity}: ${item.message}`);
+    } else {
+      entry.textContent = `${where ? `${where} ` : ''}${item.severity}: ${item.message}`;
+    }
+    list.appendChild(entry);
+  }
+  list.hidden = items.length === 0;
+  if (editor.view) editor.view.showMessages(items);
+  if (note) $('compile-status').textContent = note;
+}
+
+// Run: the edited main.cpp to the server; a program it makes takes over from the one running.
+async function runEdited() {
+  const lesson = spielkurs.view;
+  if (!lesson || !editor.view || editor.lesson !== lesson.name || spielkurs.compile?.state === 'compiling') return;
+  const text = editor.view.text();
+  editor.texts[lesson.name] = text;
+  const began = performance.now();
+  spielkurs.compile = { lesson: lesson.name, state: 'compiling', items: [], began };
+  $('run').disabled = true;
+  $('compile-status').textContent = 'Compiling\u2026';
+  let answer;
+  try {
+    const response = await fetch(`compile?lesson=${encodeURIComponent(lesson.name)}`, {
+      method: 'POST', body: text, cache: 'no-store',
+      headers: { 'content-type': 'text/plain; charset=utf-8', 'x-spielkurs-token': compileToken || '' },
+    });
+    const type = response.headers.get('content-type') || '';
+    answer = /json/.test(type) ? await response.json() : { ok: false, why: (await response.text()).trim() };
+    if (!response.ok && !answer.why) answer.why = `the server answered ${response.status}`;
+  } catch (e) {
+    answer = { ok: false, why: `the server could not be reached (${e.message})` };
+  } finally {
+    $('run').disabled = false;
+  }
+  const items = answer.items || [];
+  const compiled = performance.now() - began;
+  spielkurs.compile = { lesson: lesson.name, state: answer.ok ? 'done' : 'failed', items, took: answer.took,
+    compiled, began, stopped: answer.stopped || null };
+  const errors = items.filter((i) => i.severity === 'error').length;
+  showMessages(items, answer.ok
+    ? `Compiled in ${(compiled / 1000).toFixed(1)} s${items.length ? `, with ${items.length} message${items.length > 1 ? 's' : ''}` : ''}: the new program runs.`
+    : answer.why ? `Not compiled: ${answer.why}.`
+    : `Not compiled: ${errors || 'no'} error${errors === 1 ? '' : 's'}; the program running goes on.`);
+  if (!answer.ok || spielkurs.view !== lesson) return;
+  await takeOver(lesson, { js: answer.js, wasm: answer.wasm, data: answer.data }, sessionSoFar());
+}
+
+// The session recorded so far in the running lesson, or null. The later "replay, then go on live"
+// passes it on at each Run; until the runtime can go on live after a session, Run starts the new
+// program afresh, and this is asked for only when recording.
+function sessionSoFar() {
+  return null;
+}
+
+// The new program in the place of the running one: the old one ends, the new one starts in its
+// place; with `session` ({ name, text }) it first plays that session (the page's replay path).
+async function takeOver(lesson, program, session = null) {
+  if (typeof lesson === 'string') lesson = spielkurs.lessons.find((l) => l.name === lesson);
+  spielkurs.programs[lesson.name] = program;
+  await endLesson();
+  if (spielkurs.view !== lesson || spielkurs.module) return;
+  await start(lesson, { program, session });
+}
+
+// Reset: the lesson's own main.cpp again, and its own program where an edited one runs.
+async function resetEdited() {
+  const lesson = spielkurs.view;
+  if (!lesson || !editor.view) return;
+  const own = await lessonText(lesson);
+  editor.view.setText(own);
+  delete editor.texts[lesson.name];
+  spielkurs.compile = null;
+  showMessages([], 'Back to the lesson\u2019s own main.cpp.');
+  if (spielkurs.programs[lesson.name]) {
+    delete spielkurs.programs[lesson.name];
+    await endLesson();
+    if (spielkurs.view === lesson && !spielkurs.module) await start(lesson);
+  }
 }
 
 // ---- Pause, step and slow motion: all at the page flip ----------------------------------------------
@@ -671,6 +908,8 @@ function showTouchKeys(on) {
 // click on Pause does not take the keys from it. Tab leaves a lesson that does not read Tab, and
 // CONTROLS_KEY leaves any.
 const keysDown = new Set();
+// The key-ups the lesson hears although they come from the editor: it heard their key go down.
+const lessonKeeps = new WeakSet();
 function lessonHasFocus(target) {
   return target === window || target === document || target === document.body ||
     target === document.documentElement || (target instanceof Node && $('stage').contains(target));
@@ -695,9 +934,13 @@ function routeKey(e) {
   }
   if (e.type === 'keyup') {
     // A key the lesson saw go down it sees come up, wherever the focus is by then.
-    if (!keysDown.delete(e.code) && controlTakes(e)) e.stopImmediatePropagation();
+    const saw = keysDown.delete(e.code);
+    if (saw) lessonKeeps.add(e);
+    if (!saw && controlTakes(e)) e.stopImmediatePropagation();
     return;
   }
+  // The editor's keys are its own (it stops them on their way to the lesson).
+  if (e.target instanceof Node && $('editor').contains(e.target)) return;
   const lesson = spielkurs.lessons.find((l) => l.name === spielkurs.lesson);
   const tabLeaves = e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey &&
     !(lesson && lesson.keys.includes('Tab'));
@@ -920,6 +1163,8 @@ async function main() {
     if (present) present.slow(Number(e.target.value));
   });
   $('touch').addEventListener('click', () => showTouchKeys($('touch-keys').hidden));
+  $('run').addEventListener('click', () => runEdited());
+  $('reset').addEventListener('click', () => resetEdited());
   $('fullscreen').hidden = !document.fullscreenEnabled;
   $('fullscreen').addEventListener('click', toggleFullscreen);
   document.addEventListener('fullscreenchange', () => {

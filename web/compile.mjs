@@ -1,0 +1,355 @@
+// Compiles a learner's main.cpp for the page: each compile in a sandbox of its own, with limits.
+//
+// The commands are the web build's own (compile_commands.json and `ninja -t commands`), so that an
+// edited lesson is built exactly as the lesson was, against the prebuilt runtime and frame
+// libraries. Each step runs under bubblewrap: no network, no other processes to see, /usr
+// read-only, the runtime's headers, libraries and the lesson's images read-only at the paths the
+// commands name, and only the compile's own folder writable. Nothing else of the machine (the
+// home folder, /etc, the rest of the checkout) exists in there, so an #include of it finds nothing.
+import { execFile, spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { chown, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { isAbsolute, join, resolve, sep } from 'node:path';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+function setting(name, fallback) {
+  const value = Number(process.env[name]);
+  return Number.isFinite(value) && value > 0 ? value : fallback;
+}
+
+// The limits of one compile (makeCompiler takes others); SPIELKURS_COMPILE_SECONDS sets the time.
+export const LIMITS = {
+  seconds: setting('SPIELKURS_COMPILE_SECONDS', 60),  // CPU time of each process, and the wall time
+  memory: 4 * 2 ** 30,         // address space of each process: node and wasm-opt reserve much of it
+  processes: 256,           // the compiler's threads count as processes too
+  output: 64 << 10,         // the compiler's messages kept; beyond this it is stopped
+  source: 256 << 10,        // the largest main.cpp taken
+  files: 64 << 20,          // the largest file a compile may write
+};
+
+// The user the sandbox runs as when the server runs as root: root is exempt from the process limit.
+const NOBODY = 65534;
+// Where the compile's own folder lies in the sandbox; the source is at demos/<name>/main.cpp in it,
+// so that a debug check names it as it names the lesson's own.
+const WORK = '/lesson';
+const HEADER = /\.(h|hh|hpp|hxx|inc)$/;
+
+// Splits a command line into its words (the build writes plain words, quoted where needed).
+export function words(line) {
+  const out = [];
+  let word = null;
+  for (let i = 0; i < line.length; i++) {
+    const c = line[i];
+    if (c === ' ' || c === '\t') {
+      if (word !== null) out.push(word);
+      word = null;
+    } else if (c === "'") {
+      const end = line.indexOf("'", i + 1);
+      if (end < 0) throw new Error('unclosed quote');
+      word = (word ?? '') + line.slice(i + 1, end);
+      i = end;
+    } else if (c === '"') {
+      let text = '';
+      for (i++; i < line.length && line[i] !== '"'; i++) text += line[i] === '\\' ? line[++i] : line[i];
+      if (i >= line.length) throw new Error('unclosed quote');
+      word = (word ?? '') + text;
+    } else if (c === '\\') {
+      word = (word ?? '') + line[++i];
+    } else if ('$`;|&<>(){}*?'.includes(c)) {
+      throw new Error(`the command holds '${c}'`);
+    } else {
+      word = (word ?? '') + c;
+    }
+  }
+  if (word !== null) out.push(word);
+  return out;
+}
+
+async function headersUnder(dir) {
+  const found = [];
+  for (const entry of await readdir(dir, { withFileTypes: true, recursive: true })) {
+    if (entry.isFile() && HEADER.test(entry.name)) found.push(join(entry.parentPath ?? entry.path, entry.name));
+  }
+  return found;
+}
+
+const outsideUsr = (path) => !(path === '/usr' || path.startsWith('/usr/'));
+
+// The two steps of one lesson, as argument lists for the sandbox, and the files they need.
+async function lessonCommands(root, build, name, entries) {
+  const source = join(root, 'demos', name, 'main.cpp');
+  const entry = entries.find((e) => resolve(build, e.file) === source && (e.output || e.command).includes(`lesson_${name}.dir`));
+  if (!entry) throw new Error(`${name}: no compile command in compile_commands.json`);
+  const binds = new Set();
+  const compile = [];
+  const given = entry.arguments || words(entry.command);
+  for (let i = 0; i < given.length; i++) {
+    const w = given[i];
+    if (w === '-o') {
+      compile.push('-o', `${WORK}/main.o`);
+      i++;
+    } else if (w === '-c') {
+      compile.push('-c', `${WORK}/demos/${name}/main.cpp`);
+      i++;
+    } else if (w === source) {
+      compile.push(`${WORK}/demos/${name}/main.cpp`);
+    } else if (w === '-Werror') {
+      // A learner's warning is shown as a warning, never a failed build.
+    } else if (w.startsWith('-fmacro-prefix-map=')) {
+      compile.push(`-fmacro-prefix-map=${WORK}/=`);
+    } else if (w.startsWith('-I') || w === '-isystem') {
+      const dir = resolve(build, w === '-isystem' || w === '-I' ? given[++i] : w.slice(2));
+      compile.push('-I', dir);
+      if (outsideUsr(dir)) for (const h of await headersUnder(dir)) binds.add(h);
+    } else if (i > 0 && isAbsolute(w) && outsideUsr(w)) {
+      throw new Error(`${name}: the compile command names ${w}, which the sandbox does not offer`);
+    } else {
+      compile.push(w);
+    }
+  }
+  // Messages that never show a line of source: no included file's text is echoed, whatever it is.
+  compile.splice(1, 0, '-fno-caret-diagnostics', '-fdiagnostics-color=never', '-ferror-limit=20');
+
+  const { stdout } = await run('ninja', ['-C', build, '-t', 'commands', `lesson_${name}`], { maxBuffer: 16 << 20 });
+  const line = stdout.split('\n').find((l) => l.includes(` -o site/lessons/${name}.js `));
+  if (!line) throw new Error(`${name}: no link command from ninja`);
+  const link = [];
+  const linkWords = words(line.replace(/^\s*:\s*&&\s*/, '').replace(/\s*&&\s*:\s*$/, ''));
+  for (let i = 0; i < linkWords.length; i++) {
+    const w = linkWords[i];
+    if (w === '-O3') {
+      // wasm-opt at -O2 makes the same size of program in half the time: the learner waits for it.
+      link.push('-O2');
+    } else if (w === '-o') {
+      link.push('-o', `${WORK}/out/${name}.js`);
+      i++;
+    } else if (w.endsWith('.o') && !w.startsWith('-')) {
+      link.push(`${WORK}/main.o`);
+    } else if (w === '--preload-file' || w === '--js-library' || w === '--pre-js' || w === '--post-js') {
+      const value = linkWords[++i];
+      const at = w === '--preload-file' ? value.indexOf('@') : -1;
+      const file = resolve(build, at < 0 ? value : value.slice(0, at));
+      binds.add(file);
+      link.push(w, at < 0 ? file : file + value.slice(at));
+    } else if (w.endsWith('.a') && !w.startsWith('-')) {
+      const file = resolve(build, w);
+      binds.add(file);
+      link.push(file);
+    } else if (i > 0 && !w.startsWith('-')) {
+      throw new Error(`${name}: the link command names ${w}, which the sandbox does not offer`);
+    } else {
+      link.push(w);
+    }
+  }
+  if (outsideUsr(compile[0]) || outsideUsr(link[0])) throw new Error(`${name}: the compiler is not Debian's`);
+  return { compile, link, binds: [...binds] };
+}
+
+// Why a step that did not end by itself was stopped, as the learner reads it.
+function stoppedText(reason, limits) {
+  return {
+    time: `The compile was stopped at its time limit (${limits.seconds} s): does something include itself, or recurse without end?`,
+    output: `The compile was stopped: its messages passed ${limits.output >> 10} KB. The first ones are shown.`,
+    memory: 'The compile was stopped at its memory limit.',
+  }[reason];
+}
+
+// Runs one step in the sandbox; resolves to { status, output, stopped }. Never rejects.
+function sandboxed(argv, { dir, binds, asNobody, limits, bwrap }) {
+  const args = [`--cpu=${limits.seconds}`, `--as=${limits.memory}`, `--nproc=${limits.processes}`,
+    `--fsize=${limits.files}`, '--core=0', '--'];
+  if (asNobody) args.push('setpriv', `--reuid=${NOBODY}`, `--regid=${NOBODY}`, '--clear-groups', '--inh-caps=-all');
+  args.push(bwrap, '--unshare-all', '--die-with-parent', '--new-session', '--cap-drop', 'ALL', '--clearenv',
+    '--setenv', 'PATH', '/usr/bin', '--setenv', 'HOME', '/tmp', '--setenv', 'NODE_PATH', '/usr/share/nodejs',
+    // The tools are not checked at each step: a broken one shows in the first compile at the start.
+    '--setenv', 'EMCC_SKIP_SANITY_CHECK', '1',
+    '--ro-bind', '/usr', '/usr', '--symlink', 'usr/bin', '/bin', '--symlink', 'usr/lib', '/lib',
+    '--symlink', 'usr/lib64', '/lib64', '--dev', '/dev', '--size', String(limits.files), '--tmpfs', '/tmp',
+    '--bind', dir, WORK);
+  for (const file of binds) args.push('--ro-bind', file, file);
+  args.push('--chdir', WORK, '--', ...argv);
+  return new Promise((done) => {
+    let output = '';
+    let stopped = null;
+    const child = spawn('prlimit', args, { stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    const stop = (reason) => {
+      if (!stopped) stopped = reason;
+      try {
+        process.kill(-child.pid, 'SIGKILL');
+      } catch {}
+    };
+    const timer = setTimeout(() => stop('time'), limits.seconds * 1000);
+    const take = (chunk) => {
+      if (stopped) return;
+      output += chunk;
+      if (output.length > limits.output) {
+        output = output.slice(0, limits.output);
+        stop('output');
+      }
+    };
+    child.stdout.setEncoding('utf8').on('data', take);
+    child.stderr.setEncoding('utf8').on('data', take);
+    child.on('error', (e) => {
+      output += `${e.message}\n`;
+    });
+    child.on('close', (status, signal) => {
+      clearTimeout(timer);
+      if (!stopped && /CPU time limit exceeded|signal 24|SIGXCPU/i.test(output + signal)) stopped = 'time';
+      if (!stopped && /out of memory|std::bad_alloc|Cannot allocate memory/i.test(output)) stopped = 'memory';
+      done({ status: stopped ? null : status, output, stopped });
+    });
+  });
+}
+
+// The compiler's messages as the page shows them: those in the learner's file at their lines, those
+// in the runtime's headers named by the header; a message about any other file is not shown, and
+// no line that is not a message of the compiler passes (so no file's text ever does).
+export function messages(output, name, allowed, root = '') {
+  const own = `${WORK}/demos/${name}/main.cpp`;
+  const items = [];
+  const lines = [];
+  const shown = (file) => file === own || allowed.some((a) => file === a || file.startsWith(a + sep)) ||
+    file.startsWith('/usr/share/emscripten/');
+  const learner = (file) => (file === own ? `demos/${name}/main.cpp`
+    : root && file.startsWith(`${root}/`) ? file.slice(root.length + 1) : file);
+  // A message in a file outside is shown at the line of main.cpp that included it.
+  let includedAt = null;
+  for (const text of output.split('\n')) {
+    let found = /^(.+?):(\d+):(\d+): (fatal error|error|warning|note): (.*)$/.exec(text);
+    if (found) {
+      const [, file, line, column, severity, message] = found;
+      const kind = severity === 'fatal error' ? 'error' : severity;
+      if (!shown(file)) {
+        const hidden = `${severity}: in a file outside the lesson's headers (not shown)`;
+        if (lines.at(-1) !== hidden) lines.push(hidden);
+        if (includedAt && !items.some((i) => i.line === includedAt && i.hidden)) {
+          items.push({ line: includedAt, column: 1, severity: kind, hidden: true,
+            message: 'this file is outside the lesson\'s headers: its messages are not shown' });
+        }
+        continue;
+      }
+      if (file === own) includedAt = null;
+      const item = { line: Number(line), column: Number(column), severity: kind, message };
+      if (file !== own) item.file = learner(file);
+      if (items.length < 200) items.push(item);
+      lines.push(`${learner(file)}:${line}:${column}: ${severity}: ${message}`);
+      continue;
+    }
+    found = /^(?:In file included from|\s+from) (.+?):(\d+)[:,]$/.exec(text);
+    if (found && found[1] === own) includedAt = Number(found[2]);
+    found = /^In file included from (.+?):(\d+):$/.exec(text);
+    if (found) {
+      lines.push(shown(found[1]) ? `In file included from ${learner(found[1])}:${found[2]}:` : 'In file included from a file outside the lesson\'s headers:');
+      continue;
+    }
+    if (/^\d+ (errors?|warnings?)( and \d+ (errors?|warnings?))? generated\.$/.test(text)) {
+      lines.push(text);
+      continue;
+    }
+    // The linker's and the compiler driver's own errors (an undefined function, a missing main).
+    found = /^(wasm-ld|em\+\+|emcc|clang[^:]*): (error|warning): (.*)$/.exec(text);
+    // (The driver's note that the compiler failed repeats its whole command line: not shown.)
+    if (found && !/^'.*' failed \(returned -?\d+\)$/.test(found[3])) {
+      const message = found[3].replaceAll(`${WORK}/main.o: `, '').replaceAll(own, `demos/${name}/main.cpp`);
+      if (message.includes('/') && !message.includes(`demos/${name}/main.cpp`) && !/undefined symbol/.test(message)) {
+        lines.push(`${found[1]}: ${found[2]}: (a message naming a file, not shown)`);
+      } else {
+        lines.push(`${found[1]}: ${found[2]}: ${message}`);
+        items.push({ severity: found[2], message: `${found[1]}: ${message}` });
+      }
+    }
+  }
+  return { items, text: lines.join('\n') };
+}
+
+// Sets up compiling for the lessons of `site` built in `build` (the web build's folder); resolves to
+// the compiler, whose `ready` says in one line why it cannot compile where it cannot.
+// `bwrap` names the sandbox's program (the tests name one that is not there).
+export async function makeCompiler({ root, build, site, limits = {}, bwrap = 'bwrap' }) {
+  const asNobody = process.getuid?.() === 0;
+  limits = { ...LIMITS, ...limits };
+  const lessons = new Map();
+  let headers = [];
+  const compiler = {
+    lessons, ready: null, why: null, limits,
+    // Compiles `source` as lesson `name`: { ok, files: {name: Buffer}, items, text, stopped }.
+    async compile(name, source) {
+      const commands = lessons.get(name);
+      if (!commands) return { ok: false, items: [], text: `There is no lesson named ${name} to compile.` };
+      const dir = await mkdtemp(join(tmpdir(), 'spielkurs-compile-'));
+      try {
+        await mkdir(join(dir, 'demos', name), { recursive: true });
+        await mkdir(join(dir, 'out'));
+        await writeFile(join(dir, 'demos', name, 'main.cpp'), source);
+        if (asNobody) {
+          for (const d of [dir, join(dir, 'demos'), join(dir, 'demos', name), join(dir, 'out')]) await chown(d, NOBODY, NOBODY);
+        }
+        const options = { dir, binds: commands.binds, asNobody, limits, bwrap };
+        const said = [];
+        let step = await sandboxed(commands.compile, options);
+        said.push(step.output);
+        if (!step.stopped && step.status === 0) {
+          step = await sandboxed(commands.link, options);
+          said.push(step.output);
+        }
+        const { items, text } = messages(said.join('\n'), name, headers, root);
+        if (step.stopped || step.status !== 0) {
+          const note = step.stopped ? stoppedText(step.stopped, limits) : '';
+          if (step.stopped) items.unshift({ severity: 'error', message: note });
+          // `raw` is for the server's own terminal, never for the page.
+          return { ok: false, items, text: [note, text].filter(Boolean).join('\n'), stopped: step.stopped, raw: said.join('\n') };
+        }
+        const files = {};
+        for (const suffix of ['.js', '.wasm', '.data']) {
+          try {
+            files[name + suffix] = await readFile(join(dir, 'out', name + suffix));
+          } catch {}
+        }
+        return { ok: true, files, items, text };
+      } finally {
+        await rm(dir, { recursive: true, force: true });
+      }
+    },
+  };
+  try {
+    const entries = JSON.parse(await readFile(join(build, 'compile_commands.json'), 'utf8'));
+    const { lessons: listed } = JSON.parse(await readFile(join(site, 'lessons', 'lessons.json'), 'utf8'));
+    for (const { name } of listed) {
+      lessons.set(name, await lessonCommands(root, build, name, entries));
+    }
+    const binds = new Set([...lessons.values()].flatMap((l) => l.binds));
+    for (const b of binds) await stat(b);
+    headers = [...binds].filter((b) => HEADER.test(b)).map((b) => b.slice(0, b.lastIndexOf('/')));
+  } catch (e) {
+    compiler.why = `the web build's commands could not be read (${e.message})`;
+    lessons.clear();
+    compiler.ready = Promise.resolve(false);
+    return compiler;
+  }
+  // A first compile in the sandbox says at once whether it works here at all.
+  compiler.ready = (async () => {
+    try {
+      await run(bwrap, ['--ro-bind', '/usr', '/usr', '--symlink', 'usr/bin', '/bin', '--symlink', 'usr/lib', '/lib',
+        '--symlink', 'usr/lib64', '/lib64', '--unshare-all', '/usr/bin/true']);
+    } catch (e) {
+      compiler.why = `bubblewrap is unavailable or cannot make a sandbox here (${(e.stderr || e.message).trim().split('\n')[0]}); apt-get install bubblewrap`;
+      lessons.clear();
+      return false;
+    }
+    const [name] = lessons.keys();
+    const source = await readFile(join(root, 'demos', name, 'main.cpp'), 'utf8');
+    const probe = await compiler.compile(name, source);
+    if (!probe.ok) {
+      compiler.why = `emscripten does not work in the sandbox (${probe.raw.trim().split('\n')[0] || 'no message'})`;
+      lessons.clear();
+      return false;
+    }
+    return true;
+  })();
+  return compiler;
+}
+
+export const newId = () => randomBytes(12).toString('hex');
