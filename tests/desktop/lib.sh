@@ -127,6 +127,8 @@ find_window() {
   done
   return 1
 }
+# Waits up to `seconds` until the window manager has the window `id` in front with the focus.
+wait_active() { wait_until "${2:-10}" sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $(($1)) ]"; }
 # True while a window of that exact name exists.
 window_exists() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\": ("; }
 

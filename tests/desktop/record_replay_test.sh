@@ -76,9 +76,15 @@ sleep 0.3
 xdotool windowminimize --sync "$win"
 sleep 0.3
 xdotool windowactivate --sync "$win"
-sleep 0.5
-xdotool mousemove $((cx + 150)) $((cy - 10)) click --repeat 2 --delay 80 1
-wait_until 5 sh -c "xwininfo -id $win | grep -q 'Width: 1024'" || fail "the window did not maximise"
+wait_active "$win" || fail "the window does not come back in front"
+# A double click on the title bar maximises; on a busy machine its two clicks may come too far
+# apart for the window manager to see one, so it is made again until the window is maximised.
+maximised() { xwininfo -id "$win" | grep -q 'Width: 1024'; }
+for attempt in 1 2 3 4 5; do
+  xdotool mousemove $((cx + 150)) $((cy - 10)) click --repeat 2 --delay 80 1
+  wait_until 3 maximised && break
+done
+maximised || fail "the window did not maximise"
 sleep 0.5
 xdotool mousemove 500 10 click --repeat 2 --delay 80 1
 sleep 0.8
