@@ -131,6 +131,9 @@ find_window() {
 wait_active() { wait_until "${2:-10}" sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $(($1)) ]"; }
 # True while a window of that exact name exists.
 window_exists() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\": ("; }
+# Waits up to `seconds` until no window of that exact name is left.
+window_gone() { wait_until "${2:-5}" window_absent "$1"; }
+window_absent() { ! window_exists "$1"; }
 
 # Holds a key down for a few frames, since the program reads snapshots.
 press() {

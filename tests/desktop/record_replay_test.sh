@@ -66,10 +66,16 @@ rm -f "$WORK/displayfd"
 start_x 1024x768
 start_program window_shapes env SPIELKURS_RECORD="$WORK/shapes.session" "$BIN/window_shapes"
 win="$(find_window "PRIMITIVE OBJEKTE")" || fail "no window: $(cat "$WORK/window_shapes.err")"
-sleep 0.5
-info="$(xwininfo -id "$win")"
-cx="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
-cy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+# The window manager frames the window, then moves it to its place (200, 200): waited for.
+placed() {
+  local info left right top bottom
+  info="$(xwininfo -id "$win")"
+  cx="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+  cy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+  IFS=, read -r left right top bottom <<<"$(xprop -id "$win" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')"
+  [ -n "$bottom" ] && [ $((cx - left)) -eq 200 ] && [ $((cy - top)) -eq 200 ]
+}
+wait_until 10 placed || fail "the window is not at its place: $cx,$cy"
 xdotool mousemove $((cx + 50)) $((cy + 300)) mousemove $((cx + 70)) $((cy + 310)) click 1
 xdotool windowactivate --sync "$win" key a Tab
 sleep 0.3
