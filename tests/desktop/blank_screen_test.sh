@@ -11,11 +11,12 @@ xdotool mousemove 640 360
 cd "$WORK"
 start_program blank_screen "$BIN/blank_screen"
 win="$(find_window Vollbild)" || fail "no display window: $(cat "$WORK/blank_screen.err")"
-sleep 0.5
-geometry="$(xdotool getwindowgeometry "$win")"
-grep -q 'Geometry: 1280x720' <<<"$geometry" || fail "the display window does not fill the screen: $geometry"
-screenshot "$WORK/running.png"
-[ "$(brightest "$WORK/running.png")" -eq 0 ] || fail "the screen is not all black (running.png)"
+# The window is made full screen and painted black once it is up: both are waited for.
+geometry_is() { xdotool getwindowgeometry "$1" | grep -q "Geometry: $2"; }
+wait_until 10 geometry_is "$win" 1280x720 ||
+  fail "the display window does not fill the screen: $(xdotool getwindowgeometry "$win")"
+black() { screenshot "$WORK/running.png" && [ "$(brightest "$WORK/running.png")" -eq 0 ]; }
+wait_until 10 black || fail "the screen is not all black (running.png)"
 if [ -x "$BIN/cursor_probe" ]; then
   cursor="$("$BIN/cursor_probe")"
   [[ "$cursor" == hidden* ]] || fail "the mouse cursor shows over the display: $cursor"
@@ -28,8 +29,7 @@ status=$?
 [ ! -s "$WORK/blank_screen.err" ] || fail "it wrote to standard error: $(cat "$WORK/blank_screen.err")"
 
 # The desktop is back: the window is gone, the pattern shows, the cursor too.
-sleep 0.3
-window_exists Vollbild && fail "the display window is still there"
+window_gone Vollbild || fail "the display window is still there"
 screenshot "$WORK/after.png"
 [ "$(brightest "$WORK/after.png")" -gt 0 ] || fail "the screen stays black after the end"
 if [ -x "$BIN/cursor_probe" ]; then
@@ -40,11 +40,10 @@ fi
 # Windowed: a plain window of the display's size, the rest of the desktop left as it was.
 start_program windowed env SPIELKURS_WINDOWED=1 "$BIN/blank_screen"
 win="$(find_window Vollbild)" || fail "windowed: no display window: $(cat "$WORK/windowed.err")"
-sleep 0.5
-geometry="$(xdotool getwindowgeometry "$win")"
-grep -q 'Geometry: 800x600' <<<"$geometry" || fail "windowed: the window is not 800 x 600: $geometry"
-import -window "$win" "$WORK/window.png"
-[ "$(brightest "$WORK/window.png")" -eq 0 ] || fail "windowed: the window is not all black"
+wait_until 10 geometry_is "$win" 800x600 ||
+  fail "windowed: the window is not 800 x 600: $(xdotool getwindowgeometry "$win")"
+window_black() { import -window "$win" "$WORK/window.png" && [ "$(brightest "$WORK/window.png")" -eq 0 ]; }
+wait_until 10 window_black || fail "windowed: the window is not all black"
 screenshot "$WORK/desktop.png"
 [ "$(brightest "$WORK/desktop.png")" -gt 0 ] || fail "windowed: the whole screen went black"
 xdotool windowactivate --sync "$win" 2>/dev/null

@@ -30,7 +30,6 @@ box_gone() { wait_until 5 sh -c "! xwininfo -root -tree | grep -q '\"Hallo\": '"
 
 # Ended from outside while the box is up: the ordinary ending, and the box goes with the program.
 start_x 1024x768
-XVFB_PID="${STARTED_PIDS[${#STARTED_PIDS[@]} - 2]}"
 for sig in TERM INT; do
   start_program greeting "$BIN/greeting"
   box_up || fail "no box titled Hallo: $(cat "$WORK/greeting.err")"

@@ -25,8 +25,7 @@ end_from_outside() {
   [ ! -s "$WORK/$name.err" ] || fail "$name, $how: wrote to standard error: $(cat "$WORK/$name.err")"
   ! grep -q '^frames' "$WORK/$name.out" 2>/dev/null ||
     fail "$name, $how: the program's own ending ran, not the runtime's"
-  sleep 0.2
-  window_exists Vollbild && fail "$name, $how: the display window is still there"
+  window_gone Vollbild || fail "$name, $how: the display window is still there"
   if [ -x "$BIN/cursor_probe" ]; then
     [[ "$("$BIN/cursor_probe")" == visible* ]] || fail "$name, $how: the cursor did not come back"
   fi

@@ -5,9 +5,23 @@ start_x 1024x768
 
 cd "$WORK"
 start_program probe "$BIN/desktop_probe" keys
-find_window Vollbild >/dev/null || fail "no display window: $(cat "$WORK/probe.err")"
+win="$(find_window Vollbild)" || fail "no display window: $(cat "$WORK/probe.err")"
 wait_until 10 grep -q '^ready$' "$WORK/probe.out" || fail "the probe did not start"
-sleep 0.5
+wait_active "$win" || fail "the display window does not get the focus"
+
+# The probe's lines of key changes so far.
+seen() { grep -cE '^(down|up) ' "$WORK/probe.out"; }
+# Holds a key until the probe has shown a change, and lets go until it has shown the next: the
+# key is in at least one snapshot however slowly the passes come. A key that shows nothing is
+# given up after a few seconds; the comparison below names it.
+press_seen() {
+  local before
+  before="$(seen)"
+  xdotool keydown "$1"
+  wait_until 5 sh -c "[ \$(grep -cE '^(down|up) ' '$WORK/probe.out') -gt $before ]"
+  xdotool keyup "$1"
+  wait_until 5 sh -c "[ \$(grep -cE '^(down|up) ' '$WORK/probe.out') -gt $((before + 1)) ]"
+}
 
 # X key names and the codes the snapshot must show for them, across the whole keyboard. The
 # keypad goes by its Num-Lock-off names, for which xdotool presses no Num Lock of its own; the right-hand
@@ -26,10 +40,9 @@ keys=(
 expected=""
 for entry in "${keys[@]}"; do
   read -r name code <<<"$entry"
-  press "$name"
+  press_seen "$name"
   expected+="down $code"$'\n'"up $code"$'\n'
 done
-sleep 0.3
 got="$(grep -E '^(down|up) ' "$WORK/probe.out")"
 [ "$got"$'\n' = "$expected" ] || {
   diff <(printf '%s' "$expected") <(printf '%s\n' "$got") | head -n 20
@@ -37,10 +50,11 @@ got="$(grep -E '^(down|up) ' "$WORK/probe.out")"
 }
 
 # Both keys held: the snapshot holds both at once.
+before="$(seen)"
 xdotool keydown Left keydown Up
-sleep 0.3
+wait_until 5 sh -c "[ \$(grep -cE '^(down|up) ' '$WORK/probe.out') -ge $((before + 2)) ]"
 xdotool keyup Left keyup Up
-sleep 0.2
+wait_until 5 sh -c "[ \$(grep -cE '^(down|up) ' '$WORK/probe.out') -ge $((before + 4)) ]"
 tail -n 4 "$WORK/probe.out" | sort | tr '\n' ' ' | grep -q 'down 200 down 203 up 200 up 203' ||
   fail "two keys held together: $(tail -n 4 "$WORK/probe.out" | tr '\n' ' ')"
 

@@ -51,30 +51,46 @@ wait_until() {
   return 1
 }
 
-# A fresh X server on a free display number, WIDTHxHEIGHT, with openbox unless told otherwise;
-# -retro gives the root window its patterned background and the cursor its classic shape.
+# A fresh X server on a display number it picks itself (-displayfd: it binds the first free one,
+# so no other server on the machine can take the same), WIDTHxHEIGHT, with openbox unless told
+# otherwise; -retro gives the root window its patterned background and the cursor its classic
+# shape. -noreset: by default the server resets whenever its last client leaves and drops every
+# client that connected in that same moment, so a client starting just as another ends (openbox
+# after a probe, a program after an xdotool call) failed to open the display now and then.
+# The server's pid is in XVFB_PID.
 start_x() {
   local size="${1:-1024x768}" wm="${2:-openbox}"
   need_tools Xvfb xdotool xwininfo convert
   local fifo="$WORK/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -retro 3>"$fifo" 2>"$WORK/xvfb.log" &
-  STARTED_PIDS+=($!)
+  Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp -retro 3>"$fifo" 2>"$WORK/xvfb.log" &
+  XVFB_PID=$!
+  STARTED_PIDS+=($XVFB_PID)
+  # The number comes once the server takes connections.
   local number
-  read -r -t 10 number <"$fifo" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  read -r -t 30 number <"$fifo" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  rm -f "$fifo"
   export DISPLAY=":$number"
   unset WAYLAND_DISPLAY
-  wait_until 10 xwininfo -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
   if [ "$wm" = openbox ]; then
-    need_tools openbox
+    need_tools openbox xlogo xprop
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     STARTED_PIDS+=($!)
-    # Openbox manages new windows only once its start-up is through, the work area set last.
-    wait_until 10 sh -c 'xprop -root _NET_WORKAREA 2>/dev/null | grep -q CARDINAL' ||
-      fail "openbox did not start"
-    sleep 0.3
+    # Openbox is through its start-up once it manages a window: a small one comes, is framed
+    # (listed among the clients) and goes again before the test begins.
+    xlogo -geometry 16x16+0+0 >/dev/null 2>&1 &
+    local probe=$!
+    STARTED_PIDS+=($probe)
+    wait_until 30 wm_manages_windows ||
+      fail "openbox did not start: $(cat "$WORK/openbox.log")"
+    kill "$probe" 2>/dev/null
+    wait "$probe" 2>/dev/null
+    wait_until 10 sh -c '! xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 0x' ||
+      fail "the window manager keeps a window that ended"
   fi
 }
+# True while the window manager lists a client window of its own.
+wm_manages_windows() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 0x; }
 
 # Starts a program in the background: its pid in PROGRAM_PID, output in $WORK/<name>.out/.err.
 start_program() {
@@ -111,8 +127,13 @@ find_window() {
   done
   return 1
 }
+# Waits up to `seconds` until the window manager has the window `id` in front with the focus.
+wait_active() { wait_until "${2:-10}" sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $(($1)) ]"; }
 # True while a window of that exact name exists.
 window_exists() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\": ("; }
+# Waits up to `seconds` until no window of that exact name is left.
+window_gone() { wait_until "${2:-5}" window_absent "$1"; }
+window_absent() { ! window_exists "$1"; }
 
 # Holds a key down for a few frames, since the program reads snapshots.
 press() {

@@ -45,26 +45,40 @@ for lesson in "${LESSONS[@]}"; do
   win="$(find_window Vollbild)" || fail "$lesson: no display window"
   sleep 1
   pid="$(pgrep -f "^$BIN/$lesson\$" | head -n 1)"
+  # Left Shift held over the interval marks its ends in the session: the snapshots at which it
+  # went down and came up, whatever the start-up and the ending took.
+  xdotool keydown Shift_L
   t0="$(ticks "$pid")" w0="$(date +%s.%N)"
   sleep "$SECONDS_EACH"
   t1="$(ticks "$pid")" w1="$(date +%s.%N)"
+  xdotool keyup Shift_L
   peak="$(peak_mib "$pid")"
   # Away: another program in front.
   xlogo &
   STARTED_PIDS+=($!)
   other="$(find_window xlogo)" && xdotool windowactivate --sync "$other" >/dev/null 2>&1
   sleep 1
-  t2="$(ticks "$pid")"
+  t2="$(ticks "$pid")" w2="$(date +%s.%N)"
   sleep "$SECONDS_EACH"
-  t3="$(ticks "$pid")"
+  t3="$(ticks "$pid")" w3="$(date +%s.%N)"
   kill "$!" 2>/dev/null
   xdotool windowactivate --sync "$win" >/dev/null 2>&1
   sleep 0.5
   press Escape
   program_status 10 || true
-  flips="$(sed -n 's/^# end after [0-9]* snapshots and \([0-9]*\) flips$/\1/p' "$WORK/$lesson.session")"
-  # The flips of the whole run over its time in front (the run's first and last second aside).
-  awk -v a="$((t1 - t0))" -v b="$((t3 - t2))" -v hz="$HZ" -v s="$SECONDS_EACH" -v n="$lesson" \
-    -v f="$flips" -v w0="$w0" -v w1="$w1" -v p="$peak" -v h="$headless" \
-    'BEGIN { w = w1 - w0; fps = f / (s + 1.5); printf "| %s | %.1f | %.3f | %.2f | %.3f | %s | %.1f |\n", n, fps, a / hz / w, (fps > 0 ? 1000 * a / hz / w / fps : 0), b / hz / s, p, h / 1024 }'
+  # Snapshots between the marks, as flips: a pass reads the keys once and flips once in front,
+  # and the run's flips over its snapshots in front (those away do not flip) stand for the
+  # interval's.
+  read -r snapshots flips <<<"$(sed -n 's/^# end after \([0-9]*\) snapshots and \([0-9]*\) flips$/\1 \2/p' "$WORK/$lesson.session")"
+  read -r marked away <<<"$(awk '$1 == "snapshot" && $3 == "down" && $4 == 42 && !d { d = $2 }
+    $1 == "snapshot" && $3 == "up" && $4 == 42 && d && !u { u = $2 }
+    $1 == "snapshot" && $3 == "focus-lost" { lost = $2 }
+    $1 == "snapshot" && $3 == "focus-back" && lost != "" { away += $2 - lost; lost = "" }
+    END { if (d && u) print u - d, away + 0 }' "$WORK/$lesson.session")"
+  [ -n "$marked" ] && [ "$((snapshots - away))" -gt 0 ] ||
+    fail "$lesson: the session does not mark the interval"
+  snapshots=$((snapshots - away))
+  awk -v a="$((t1 - t0))" -v b="$((t3 - t2))" -v hz="$HZ" -v n="$lesson" -v m="$marked" \
+    -v f="$flips" -v k="$snapshots" -v w0="$w0" -v w1="$w1" -v w2="$w2" -v w3="$w3" -v p="$peak" -v h="$headless" \
+    'BEGIN { w = w1 - w0; fps = m * f / k / w; printf "| %s | %.2f | %.3f | %.2f | %.3f | %s | %.1f |\n", n, fps, a / hz / w, (fps > 0 ? 1000 * a / hz / w / fps : 0), b / hz / (w3 - w2), p, h / 1024 }'
 done

@@ -20,7 +20,7 @@ dismiss_box() {
   local status=$?
   [ "$status" -eq 0 ] || fail "$name: exit status $status: $(cat "$WORK/$name.err")"
   grep -qx 'result 1' "$WORK/$name.out" || fail "$name: the box gave $(cat "$WORK/$name.out")"
-  window_exists "$title" && fail "$name: the box is still there"
+  window_gone "$title" || fail "$name: the box is still there"
   return 0
 }
 
@@ -42,5 +42,5 @@ differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 start_program display "$BIN/desktop_probe" display-message Fehler "Konnte kein Vollbild erstellen "
 find_window Vollbild >/dev/null || fail "no display window: $(cat "$WORK/display.err")"
 dismiss_box display Fehler "$WORK/display.png"
-window_exists Vollbild && fail "the display window is still there"
+window_gone Vollbild || fail "the display window is still there"
 say "ok"

@@ -66,19 +66,31 @@ rm -f "$WORK/displayfd"
 start_x 1024x768
 start_program window_shapes env SPIELKURS_RECORD="$WORK/shapes.session" "$BIN/window_shapes"
 win="$(find_window "PRIMITIVE OBJEKTE")" || fail "no window: $(cat "$WORK/window_shapes.err")"
-sleep 0.5
-info="$(xwininfo -id "$win")"
-cx="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
-cy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+# The window manager frames the window, then moves it to its place (200, 200): waited for.
+placed() {
+  local info left right top bottom
+  info="$(xwininfo -id "$win")"
+  cx="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+  cy="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+  IFS=, read -r left right top bottom <<<"$(xprop -id "$win" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')"
+  [ -n "$bottom" ] && [ $((cx - left)) -eq 200 ] && [ $((cy - top)) -eq 200 ]
+}
+wait_until 10 placed || fail "the window is not at its place: $cx,$cy"
 xdotool mousemove $((cx + 50)) $((cy + 300)) mousemove $((cx + 70)) $((cy + 310)) click 1
 xdotool windowactivate --sync "$win" key a Tab
 sleep 0.3
 xdotool windowminimize --sync "$win"
 sleep 0.3
 xdotool windowactivate --sync "$win"
-sleep 0.5
-xdotool mousemove $((cx + 150)) $((cy - 10)) click --repeat 2 --delay 80 1
-wait_until 5 sh -c "xwininfo -id $win | grep -q 'Width: 1024'" || fail "the window did not maximise"
+wait_active "$win" || fail "the window does not come back in front"
+# A double click on the title bar maximises; on a busy machine its two clicks may come too far
+# apart for the window manager to see one, so it is made again until the window is maximised.
+maximised() { xwininfo -id "$win" | grep -q 'Width: 1024'; }
+for attempt in 1 2 3 4 5; do
+  xdotool mousemove $((cx + 150)) $((cy - 10)) click --repeat 2 --delay 80 1
+  wait_until 3 maximised && break
+done
+maximised || fail "the window did not maximise"
 sleep 0.5
 xdotool mousemove 500 10 click --repeat 2 --delay 80 1
 sleep 0.8

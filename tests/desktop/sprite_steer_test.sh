@@ -14,37 +14,43 @@ convert -size 300x300 xc:black -fill '#0000FF' -draw 'rectangle 20,20,79,79' -ty
 
 start_program sprite_steer "$BIN/sprite_steer"
 find_window Vollbild >/dev/null || fail "no display window: $(cat "$WORK/sprite_steer.err")"
-sleep 0.7
 
-# Pixels of a screenshot against "x,y=r,g,b" expectations.
+# True when a screenshot shows every "x,y=r,g,b" expectation; the first miss stays in $MISSED.
 shows() {
   local shot="$WORK/$1.png" want where got
   shift
-  screenshot "$shot"
+  screenshot "$shot" || { MISSED="no screenshot"; return 1; }
   for want in "$@"; do
     where="${want%=*}"
     got="$(pixel "$shot" "${where%,*}" "${where#*,}")"
-    [ "$got" = "${want#*=}" ] || fail "$(basename "$shot"): pixel $where is $got, expected ${want#*=}"
+    [ "$got" = "${want#*=}" ] || {
+      MISSED="$(basename "$shot"): pixel $where is $got, expected ${want#*=}"
+      return 1
+    }
   done
 }
 green=0,255,0 blue=0,0,255 white=255,255,255
 
 # The start: both copies at their places, touching, and the word's white box at the top left.
-shows start "7,0=$white" "1,4=0,0,0" "50,50=$blue" "250,250=$blue" "400,150=$green" "750,550=$green"
+start=("7,0=$white" "1,4=0,0,0" "50,50=$blue" "250,250=$blue" "400,150=$green" "750,550=$green")
+wait_until 30 shows start "${start[@]}" || fail "$MISSED"
 
-# Right and down held for long enough to reach both bounds: the copy stops at (700, 500).
+# Right and down held until the copy stands at its bound (700, 500), its square's edges on the
+# pixel, however slowly the machine runs the passes. Once let go, it stays there.
+bottom_right=("7,0=$green" "50,50=$green" "250,250=$blue" "750,550=$blue" "790,590=$green")
 xdotool keydown Right keydown Down
-sleep 3.5
+wait_until 60 shows bottom_right "${bottom_right[@]}" "719,519=$green" "720,520=$blue" "779,579=$blue" "780,580=$green"
+reached=$?
 xdotool keyup Right keyup Down
-sleep 0.3
-shows bottom_right "7,0=$green" "50,50=$green" "250,250=$blue" "750,550=$blue" "790,590=$green"
+[ "$reached" -eq 0 ] || fail "$MISSED"
 
-# Left and up held: back to (0, 0), touching again.
+# Left and up held until it is back at (0, 0), touching again.
 xdotool keydown Left keydown Up
-sleep 3.5
+wait_until 60 shows back "7,0=$white" "1,4=0,0,0" "50,50=$blue" "750,550=$green" \
+  "19,50=$green" "20,50=$blue" "50,79=$blue" "50,80=$green"
+reached=$?
 xdotool keyup Left keyup Up
-sleep 0.3
-shows back "7,0=$white" "1,4=0,0,0" "50,50=$blue" "750,550=$green"
+[ "$reached" -eq 0 ] || fail "$MISSED"
 
 press Escape
 program_status 10

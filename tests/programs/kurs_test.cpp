@@ -888,6 +888,7 @@ TEST(MakeImages, DrawsExactlyTheImagesTheBuildCountsOn) {
   }
   std::istringstream words(SPIELKURS_GENERATED_IMAGES);
   for (std::string w; words >> w;) listed.insert(w);
+  EXPECT_FALSE(listed.empty()) << "the build counts on no generated image";
   EXPECT_EQ(drawn, listed);
 }
 

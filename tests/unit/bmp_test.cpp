@@ -512,8 +512,10 @@ TEST(Bmp, SixteenBitFilesWrittenByImageMagick) {
 // display depth without a fault, and loads from disk the same; the sanitizer builds check that
 // no byte outside is read.
 TEST(Bmp, KeptFilesDecodeWithoutFault) {
+  int kept = 0;
   for (const auto& entry : std::filesystem::directory_iterator(SPIELKURS_BMP_DATA_DIR)) {
     if (entry.path().extension() != ".bmp") continue;
+    ++kept;
     SCOPED_TRACE(entry.path().filename().string());
     std::string error;
     const auto bytes = read_file(entry.path().string(), &error);
@@ -524,6 +526,7 @@ TEST(Bmp, KeptFilesDecodeWithoutFault) {
     }
     expect_load_matches_decode(entry.path());
   }
+  EXPECT_GT(kept, 0) << "no kept file in " << SPIELKURS_BMP_DATA_DIR;
 }
 
 TEST(Bmp, WriterRoundTrips) {

@@ -17,7 +17,8 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 // The native lessons, from the dev build (web/CMakeLists.txt names the folder).
 const nativeBin = process.env.SPIELKURS_NATIVE_BIN || join(here, '../../build/dev/bin');
 const nativeSteer = join(nativeBin, 'sprite_steer');
-const noNative = existsSync(nativeSteer) ? false
+// Without it the replay cannot run: that fails, a skipped test would pass as if it had run.
+const noNative = existsSync(nativeSteer) ? null
   : `${nativeSteer} is missing: build the native lessons first (cmake --workflow --preset dev, or ./kurs test)`;
 
 let browser, page, work;
@@ -137,7 +138,8 @@ test('a session is recorded in the page with real key presses, a real switch awa
   Object.assign(recorded, { file, picture: shown, flips: last.flips });
 });
 
-test('the session recorded in the page replays headless to the same last picture and the same flips', { skip: noNative }, async () => {
+test('the session recorded in the page replays headless to the same last picture and the same flips', async () => {
+  assert.equal(noNative, null, noNative);
   assert.ok(recorded.file, 'no session: the recording failed');
   const native = await replayNative(recorded.file);
   const { differing, first } = differ(recorded.picture, native.picture);

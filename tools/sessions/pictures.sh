@@ -38,7 +38,8 @@ for session in "$ROOT"/docs/sessions/*.session; do
   (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY "${settings[@]}" "$BIN/$lesson" >/dev/null 2>&1) ||
     { echo "pictures.sh: $lesson did not replay $session" >&2; exit 1; }
   mapfile -t shown < <(find "$frames" \( -name 'frame-*.png' -o -name 'window-[0-9]*.png' \) | sort -V)
-  [ ${#shown[@]} -gt 0 ] || continue
+  # A session that shows nothing has no picture to make, and nothing to hold it to.
+  [ ${#shown[@]} -gt 0 ] || { echo "pictures.sh: $lesson showed no picture replaying $session" >&2; exit 1; }
   # Half size by dropping every other pixel, and one canvas for all (a maximised window is larger).
   mogrify -sample 50% "${shown[@]}"
   size="$(identify -format '%wx%h\n' "${shown[@]}" | sort -t x -k1,1n -k2,2n | tail -n 1)"
