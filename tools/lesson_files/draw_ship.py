@@ -33,36 +33,39 @@ def colour(x, y):
     return None
 
 
-def png(path):
+def write_png(path, size, colour_at):
+    """An 8-bit RGBA PNG of `size` (width, height): colour_at(x, y), or the transparent ground."""
+    width, height = size
     rows = b""
-    for y in range(SIZE):
+    for y in range(height):
         rows += b"\0"  # no filter
-        for x in range(SIZE):
-            c = colour(x, y)
+        for x in range(width):
+            c = colour_at(x, y)
             rows += bytes(GROUND + (0,)) if c is None else bytes(c + (255,))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
                 chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-def bmp(path):
+def write_bmp(path, size, colour_at):
+    """A 24-bit BMP of `size` (width, height): colour_at(x, y), or black, the key colour."""
+    width, height = size
     rows = []
-    for y in reversed(range(SIZE)):  # BMP rows go from the bottom up
-        for x in range(SIZE):
-            r, g, b = colour(x, y) or (0, 0, 0)
-            rows.append(bytes((b, g, r)))
+    for y in reversed(range(height)):  # BMP rows go from the bottom up
+        row = b"".join(bytes(reversed(colour_at(x, y) or (0, 0, 0))) for x in range(width))
+        rows.append(row + b"\0" * (-len(row) % 4))  # each row a multiple of 4 bytes
     pixels = b"".join(rows)
     header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + pixels)
 
 
 if __name__ == "__main__":
-    png(sys.argv[1])
-    bmp(sys.argv[2])
+    write_png(sys.argv[1], (SIZE, SIZE), colour)
+    write_bmp(sys.argv[2], (SIZE, SIZE), colour)
