@@ -1,7 +1,8 @@
 // The lessons after the six in the page, on an emulated tablet: their keys on the screen, each
 // tap counted once by score_text (the same picture as the native build after as many presses),
-// sound_key's beep played through Web Audio and silenced, and png_lines' rocket taken from its BMP
-// (the page reads no PNG) the same as the native build's from its PNG.
+// sound_key's beep played through Web Audio and silenced, png_lines' rocket taken from its BMP
+// (the page reads no PNG) the same as the native build's from its PNG, and catch_game's basket
+// and star from their BMP files as the native game shows them from PNG.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -17,7 +18,7 @@ import { differ, readPng } from './pictures.mjs';
 const here = fileURLToPath(new URL('.', import.meta.url));
 const nativeBin = process.env.SPIELKURS_NATIVE_BIN || join(here, '../../build/dev/bin');
 const demos = join(here, '../../demos');
-const noNative = ['score_text', 'png_lines'].every((l) => existsSync(join(nativeBin, l))) ? false
+const noNative = ['score_text', 'png_lines', 'catch_game'].every((l) => existsSync(join(nativeBin, l))) ? false
   : `the native lessons are missing in ${nativeBin}: build them first (cmake --workflow --preset dev)`;
 const TABLET = { viewport: { width: 820, height: 1180 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 
@@ -105,5 +106,22 @@ test('png_lines shows the rocket from its BMP as the native build shows it from 
     await touchHold(browser, '#touch-keys [data-code="ArrowRight"]', 6);
     await waitPresents(page, (await presents(page)) + 3);
     assert.ok(differ(await shownPicture(page), want).differing > 0, 'the rocket moved on');
+  });
+});
+
+test('catch_game starts in the page as natively, its pictures from BMP, and the basket follows the keys', { skip: noNative }, async () => {
+  await onTablet('catch_game', ['ArrowLeft', 'ArrowRight', 'Space', 'Escape'], async (page, browser) => {
+    // Flip F shows what pass F - 1 drew: natively the last picture with Escape in snapshot F.
+    const before = await shownPicture(page);
+    const want = await nativePicture('catch_game', `snapshot ${before.flips} down 1\n`);
+    const { differing, first } = differ(before, want);
+    assert.equal(differing, 0, `flip ${before.flips}: first difference ${JSON.stringify(first)}`);
+    await touchHold(browser, '#touch-keys [data-code="ArrowLeft"]', 6);
+    await waitPresents(page, (await presents(page)) + 2);
+    // The basket's rows differ from where it stood.
+    const now = await shownPicture(page);
+    let moved = false;
+    for (let i = 540 * 800 * 4; i < 572 * 800 * 4 && !moved; i++) moved = now.rgba[i] !== before.rgba[i];
+    assert.ok(moved, 'the basket moved');
   });
 });
