@@ -570,6 +570,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "compare_bench: the course images could not be written\n");
     return 1;
   }
+  // And the files the lessons keep in their own folders (demos/<lesson>/files/).
+  for (const auto& lesson : std::filesystem::directory_iterator(SPIELKURS_DEMOS_DIR)) {
+    if (!std::filesystem::is_directory(lesson.path() / "files")) continue;
+    for (const auto& file : std::filesystem::directory_iterator(lesson.path() / "files")) {
+      std::filesystem::copy_file(file.path(), g_files / "files" / file.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
   sk::write_file((g_files / "files" / "small.bmp").string(),
                  sk::encode_bmp24(shape(16, 16, 5).view()));
   const auto old_dir = std::filesystem::current_path();

@@ -28,6 +28,8 @@ for session in "$ROOT"/docs/sessions/*.session; do
     { echo "pictures.sh: $session has no session header of a lesson" >&2; exit 1; }
   frames="$WORK/$lesson"
   mkdir -p "$frames"
+  # A lesson's own files (demos/<lesson>/files/) beside the generator's images.
+  [ ! -d "$ROOT/demos/$lesson/files" ] || cp "$ROOT/demos/$lesson/files/"* "$WORK/files/"
   settings=(SPIELKURS_PLATFORM=headless "SPIELKURS_INPUT=$session" "SPIELKURS_CAPTURE=$frames")
   delay=200
   if [ -n "$flips" ] && [ "$flips" -gt 0 ]; then
