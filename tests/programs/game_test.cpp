@@ -29,20 +29,20 @@ Surface ball() {
 // The ball as an RGBA PNG whose key pixels are transparent, and not black: the alpha makes them
 // the key.
 std::vector<std::uint8_t> ball_png(const Surface& b) {
-  PngSpec spec{kBall, kBall, 6, 8, false, {}, {}, {}};
+  PngPicture picture{kBall, kBall, 6, 8, false, {}, {}, {}};
   for (int y = 0; y < kBall; ++y) {
     for (int x = 0; x < kBall; ++x) {
       const std::uint32_t v = get_pixel(b.view(), x, y);
       if (v == 0) {
-        spec.samples.insert(spec.samples.end(), {200, 10, 10, 40});
+        picture.samples.insert(picture.samples.end(), {200, 10, 10, 40});
       } else {
-        spec.samples.insert(spec.samples.end(), {static_cast<std::uint16_t>(v >> 16),
-                                                 static_cast<std::uint16_t>(v >> 8 & 0xFF),
-                                                 static_cast<std::uint16_t>(v & 0xFF), 255});
+        picture.samples.insert(picture.samples.end(), {static_cast<std::uint16_t>(v >> 16),
+                                                       static_cast<std::uint16_t>(v >> 8 & 0xFF),
+                                                       static_cast<std::uint16_t>(v & 0xFF), 255});
       }
     }
   }
-  return encode_png(spec);
+  return encode_png(picture);
 }
 
 // The point's sound: 1000 frames, longer than a pass, at 48000 Hz mono.

@@ -52,8 +52,8 @@ std::string bit_fields(const std::vector<std::uint32_t>& masks) {
 
 // A PNG file of a small picture, as bytes; then the same with its header's size changed.
 std::string png(int width, int height) {
-  PngSpec spec{4, 4, 2, 8, false, std::vector<std::uint16_t>(48, 0x41), {}, {}};
-  const std::vector<std::uint8_t> f = encode_png(spec);
+  PngPicture picture{4, 4, 2, 8, false, std::vector<std::uint16_t>(48, 0x41), {}, {}};
+  const std::vector<std::uint8_t> f = encode_png(picture);
   std::string bytes(f.begin(), f.end());
   for (int i = 0; i < 4; ++i) {
     bytes[16 + i] = static_cast<char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));

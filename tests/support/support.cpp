@@ -71,7 +71,7 @@ Surface solid(int w, int h, std::uint32_t value, PixelFormat format) {
   return s;
 }
 
-std::vector<std::uint8_t> encode_png(const PngSpec& spec) {
+std::vector<std::uint8_t> encode_png(const PngPicture& picture) {
   std::vector<std::uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -87,48 +87,48 @@ std::vector<std::uint8_t> encode_png(const PngSpec& spec) {
         v->insert(v->end(), data, data + n);
       },
       nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-               static_cast<png_uint_32>(spec.height), spec.depth, spec.colour_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+               static_cast<png_uint_32>(picture.height), picture.depth, picture.colour_type,
+               picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> colours;
-  for (const Rgb& c : spec.palette) colours.push_back({c.r, c.g, c.b});
+  for (const Rgb& c : picture.palette) colours.push_back({c.r, c.g, c.b});
   if (!colours.empty()) png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
   std::vector<png_byte> alpha;
   png_color_16 key{};
-  if (!spec.transparent.empty()) {
-    if (spec.colour_type == 3) {
-      for (std::uint16_t a : spec.transparent) alpha.push_back(static_cast<png_byte>(a));
+  if (!picture.transparent.empty()) {
+    if (picture.colour_type == 3) {
+      for (std::uint16_t a : picture.transparent) alpha.push_back(static_cast<png_byte>(a));
       png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
     } else {
-      key.gray = spec.transparent[0];
-      key.red = spec.transparent[0];
-      key.green = spec.transparent.size() > 1 ? spec.transparent[1] : 0;
-      key.blue = spec.transparent.size() > 2 ? spec.transparent[2] : 0;
+      key.gray = picture.transparent[0];
+      key.red = picture.transparent[0];
+      key.green = picture.transparent.size() > 1 ? picture.transparent[1] : 0;
+      key.blue = picture.transparent.size() > 2 ? picture.transparent[2] : 0;
       png_set_tRNS(png, info, nullptr, 0, &key);
     }
   }
   png_write_info(png, info);
-  const int per_pixel = spec.colour_type == 2   ? 3
-                        : spec.colour_type == 4 ? 2
-                        : spec.colour_type == 6 ? 4
-                                                : 1;
-  const std::size_t row_samples = static_cast<std::size_t>(spec.width) * per_pixel;
-  const std::size_t row_bytes = (row_samples * static_cast<std::size_t>(spec.depth) + 7) / 8;
-  std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(spec.height),
+  const int per_pixel = picture.colour_type == 2   ? 3
+                        : picture.colour_type == 4 ? 2
+                        : picture.colour_type == 6 ? 4
+                                                   : 1;
+  const std::size_t row_samples = static_cast<std::size_t>(picture.width) * per_pixel;
+  const std::size_t row_bytes = (row_samples * static_cast<std::size_t>(picture.depth) + 7) / 8;
+  std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(picture.height),
                                           std::vector<png_byte>(row_bytes, 0));
-  for (int y = 0; y < spec.height; ++y) {
+  for (int y = 0; y < picture.height; ++y) {
     for (std::size_t i = 0; i < row_samples; ++i) {
-      const std::uint16_t v = spec.samples[static_cast<std::size_t>(y) * row_samples + i];
+      const std::uint16_t v = picture.samples[static_cast<std::size_t>(y) * row_samples + i];
       png_byte* row = rows[static_cast<std::size_t>(y)].data();
-      if (spec.depth == 16) {
+      if (picture.depth == 16) {
         row[2 * i] = static_cast<png_byte>(v >> 8);
         row[2 * i + 1] = static_cast<png_byte>(v);
-      } else if (spec.depth == 8) {
+      } else if (picture.depth == 8) {
         row[i] = static_cast<png_byte>(v);
       } else {  // the leftmost sample in the highest bits
-        const std::size_t bit = i * static_cast<std::size_t>(spec.depth);
-        row[bit / 8] |= static_cast<png_byte>(v << (8 - spec.depth - bit % 8));
+        const std::size_t bit = i * static_cast<std::size_t>(picture.depth);
+        row[bit / 8] |= static_cast<png_byte>(v << (8 - picture.depth - bit % 8));
       }
     }
   }

@@ -34,7 +34,7 @@ void write_bmp(const std::filesystem::path& path, const Surface& image);
 
 // A PNG file as libpng writes it: `samples` row by row, each sample at the file's depth
 // (palette indices, grey, grey and alpha, red green blue, or red green blue alpha).
-struct PngSpec {
+struct PngPicture {
   int width = 1, height = 1;
   int colour_type = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey with alpha, 6 RGB with alpha
   int depth = 8;
@@ -44,7 +44,7 @@ struct PngSpec {
   // tRNS: the palette entries' alpha values, or the one transparent grey or RGB value.
   std::vector<std::uint16_t> transparent;
 };
-std::vector<std::uint8_t> encode_png(const PngSpec& spec);
+std::vector<std::uint8_t> encode_png(const PngPicture& picture);
 
 struct RunResult {
   int status = -1;                         // exit status, or 128 + signal

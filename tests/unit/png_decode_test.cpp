@@ -17,7 +17,7 @@
 namespace sk {
 namespace {
 
-using test::PngSpec;
+using test::PngPicture;
 
 // A picture with every value of each channel somewhere, some black pixels among them.
 Surface picture(int w, int h, std::uint32_t seed) {
@@ -29,15 +29,15 @@ Surface picture(int w, int h, std::uint32_t seed) {
   return s;
 }
 
-PngSpec rgb_of(const Surface& s) {
-  PngSpec spec{s.width(), s.height(), 2, 8, false, {}, {}, {}};
+PngPicture rgb_of(const Surface& s) {
+  PngPicture picture{s.width(), s.height(), 2, 8, false, {}, {}, {}};
   for (int y = 0; y < s.height(); ++y) {
     for (int x = 0; x < s.width(); ++x) {
       const Rgb c = unpack_colour(s.format(), get_pixel(s.view(), x, y));
-      spec.samples.insert(spec.samples.end(), {c.r, c.g, c.b});
+      picture.samples.insert(picture.samples.end(), {c.r, c.g, c.b});
     }
   }
-  return spec;
+  return picture;
 }
 
 ::testing::AssertionResult same_pixels(const Surface& a, const Surface& b) {
@@ -105,9 +105,9 @@ TEST(PngFile, EveryColourTypeAndDepth) {
     for (bool interlaced : {false, true}) {
       SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.depth << " bits"
                                       << (interlaced ? ", interlaced" : ""));
-      PngSpec spec{kW, kH, c.type, c.depth, interlaced, {}, {}, {}};
+      PngPicture picture{kW, kH, c.type, c.depth, interlaced, {}, {}, {}};
       if (c.type == 3) {
-        spec.palette.assign(palette.begin(), palette.begin() + std::min(16, 1 << c.depth));
+        picture.palette.assign(palette.begin(), palette.begin() + std::min(16, 1 << c.depth));
       }
       std::vector<std::uint32_t> want;
       const int top = (1 << std::min(c.depth, 8)) - 1;  // the largest sample at 8 bits or less
@@ -120,35 +120,35 @@ TEST(PngFile, EveryColourTypeAndDepth) {
         const int grey = c.depth < 8 ? v * 255 / top : v;
         switch (c.type) {
           case 0:
-            spec.samples.push_back(wide(v));
+            picture.samples.push_back(wide(v));
             want.push_back(static_cast<std::uint32_t>(grey * 0x010101));
             break;
           case 3: {
-            const int index = v % static_cast<int>(spec.palette.size());
-            spec.samples.push_back(static_cast<std::uint16_t>(index));
-            const Rgb p = spec.palette[static_cast<std::size_t>(index)];
+            const int index = v % static_cast<int>(picture.palette.size());
+            picture.samples.push_back(static_cast<std::uint16_t>(index));
+            const Rgb p = picture.palette[static_cast<std::size_t>(index)];
             want.push_back((std::uint32_t{p.r} << 16) | (p.g << 8) | p.b);
             break;
           }
           case 4: {
             // Alpha 127 is the key, 128 is kept.
             const int alpha = i % 3 == 0 ? 127 : i % 3 == 1 ? 128 : 255;
-            spec.samples.insert(spec.samples.end(), {wide(v), wide(alpha)});
+            picture.samples.insert(picture.samples.end(), {wide(v), wide(alpha)});
             want.push_back(alpha < 128 ? 0 : static_cast<std::uint32_t>(v * 0x010101));
             break;
           }
           default: {
             const int r = v, g = 255 - v, b = (v * 7) % 256;
-            spec.samples.insert(spec.samples.end(), {wide(r), wide(g), wide(b)});
+            picture.samples.insert(picture.samples.end(), {wide(r), wide(g), wide(b)});
             const int alpha = i % 4 == 0 ? 0 : i % 4 == 1 ? 127 : 200;
-            if (c.type == 6) spec.samples.push_back(wide(alpha));
+            if (c.type == 6) picture.samples.push_back(wide(alpha));
             want.push_back(c.type == 6 && alpha < 128
                                ? 0
                                : static_cast<std::uint32_t>((r << 16) | (g << 8) | b));
           }
         }
       }
-      const ImageFile r = decode_png(test::encode_png(spec), PixelFormat::Xrgb32);
+      const ImageFile r = decode_png(test::encode_png(picture), PixelFormat::Xrgb32);
       ASSERT_TRUE(r.image) << r.error;
       for (int i = 0; i < kW * kH; ++i) {
         EXPECT_EQ(get_pixel(r.image->view(), i % kW, i / kW), want[static_cast<std::size_t>(i)])
@@ -160,20 +160,20 @@ TEST(PngFile, EveryColourTypeAndDepth) {
 
 TEST(PngFile, TransparentColoursAndEntriesAreTheKey) {
   // One transparent RGB value: those pixels are 0, the others stay.
-  PngSpec rgb{3, 1, 2, 8, false, {10, 20, 30, 10, 20, 31, 0, 0, 0}, {}, {10, 20, 30}};
+  PngPicture rgb{3, 1, 2, 8, false, {10, 20, 30, 10, 20, 31, 0, 0, 0}, {}, {10, 20, 30}};
   ImageFile r = decode_png(test::encode_png(rgb), PixelFormat::Xrgb32);
   ASSERT_TRUE(r.image) << r.error;
   EXPECT_EQ(get_pixel(r.image->view(), 0, 0), 0u);
   EXPECT_EQ(get_pixel(r.image->view(), 1, 0), 0x0A141Fu);
   // A palette entry of alpha 100 is the key on a colour display and on an indexed one.
-  PngSpec pal{4,
-              1,
-              3,
-              4,
-              false,
-              {0, 1, 2, 3},
-              {{9, 9, 9}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
-              {255, 100, 128, 255}};
+  PngPicture pal{4,
+                 1,
+                 3,
+                 4,
+                 false,
+                 {0, 1, 2, 3},
+                 {{9, 9, 9}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+                 {255, 100, 128, 255}};
   r = decode_png(test::encode_png(pal), PixelFormat::Xrgb32);
   ASSERT_TRUE(r.image) << r.error;
   EXPECT_EQ(get_pixel(r.image->view(), 0, 0), 0x090909u);
@@ -189,7 +189,7 @@ TEST(PngFile, TransparentColoursAndEntriesAreTheKey) {
 }
 
 TEST(PngFile, IndexedDisplaysTakePaletteFilesThatFit) {
-  PngSpec eight{2, 1, 3, 8, false, {200, 17}, std::vector<Rgb>(256, Rgb{1, 2, 3}), {}};
+  PngPicture eight{2, 1, 3, 8, false, {200, 17}, std::vector<Rgb>(256, Rgb{1, 2, 3}), {}};
   ImageFile r = decode_png(test::encode_png(eight), PixelFormat::Indexed8);
   ASSERT_TRUE(r.image) << r.error;
   EXPECT_EQ(r.image->view().row(0)[0], 200);
@@ -197,7 +197,7 @@ TEST(PngFile, IndexedDisplaysTakePaletteFilesThatFit) {
   r = decode_png(test::encode_png(eight), PixelFormat::Indexed4);
   EXPECT_FALSE(r.image);
   EXPECT_EQ(r.error, "palette PNG of 8 bits: this display takes palette PNG files of up to 4 bits");
-  PngSpec rgb{1, 1, 2, 8, false, {1, 2, 3}, {}, {}};
+  PngPicture rgb{1, 1, 2, 8, false, {1, 2, 3}, {}, {}};
   r = decode_png(test::encode_png(rgb), PixelFormat::Indexed8);
   EXPECT_FALSE(r.image);
   EXPECT_EQ(r.error, "RGB PNG of 8 bits: this display takes palette PNG files of up to 8 bits");
