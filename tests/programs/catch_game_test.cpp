@@ -79,17 +79,17 @@ Surface fixture(int w, int h, std::uint32_t base) {
   return s;
 }
 std::vector<std::uint8_t> as_png(const Surface& s) {
-  PngSpec spec{s.width(), s.height(), 6, 8, false, {}, {}, {}};
+  PngPicture picture{s.width(), s.height(), 6, 8, false, {}, {}, {}};
   for (int y = 0; y < s.height(); ++y) {
     for (int x = 0; x < s.width(); ++x) {
       const std::uint32_t v = get_pixel(s.view(), x, y);
-      spec.samples.insert(
-          spec.samples.end(),
+      picture.samples.insert(
+          picture.samples.end(),
           {static_cast<std::uint16_t>(v >> 16 & 0xFF), static_cast<std::uint16_t>(v >> 8 & 0xFF),
            static_cast<std::uint16_t>(v & 0xFF), static_cast<std::uint16_t>(v == 0 ? 0 : 255)});
     }
   }
-  return encode_png(spec);
+  return encode_png(picture);
 }
 
 void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {

@@ -33,17 +33,17 @@ Pixel fixture_pixel(int x, int y) {
 }
 
 std::vector<std::uint8_t> fixture_png() {
-  PngSpec spec{kShip, kShip, 6, 8, false, {}, {}, {}};
+  PngPicture picture{kShip, kShip, 6, 8, false, {}, {}, {}};
   for (int y = 0; y < kShip; ++y) {
     for (int x = 0; x < kShip; ++x) {
       const Pixel p = fixture_pixel(x, y);
-      spec.samples.insert(
-          spec.samples.end(),
+      picture.samples.insert(
+          picture.samples.end(),
           {static_cast<std::uint16_t>(p.rgb >> 16), static_cast<std::uint16_t>(p.rgb >> 8 & 0xFF),
            static_cast<std::uint16_t>(p.rgb & 0xFF), static_cast<std::uint16_t>(p.alpha)});
     }
   }
-  return encode_png(spec);
+  return encode_png(picture);
 }
 
 // The sprite as the lesson draws it: 0 where the key leaves it out.
