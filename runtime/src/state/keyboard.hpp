@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.hpp"
+#include "platform/terms.hpp"
 
 namespace sk::keyboard {
 
