@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "pixels/dispatch.hpp"
+#include "pixels/weights.hpp"
 
 // Where the row loops exist: SSE2 on x86-64, where it is the baseline, and in WebAssembly built
 // with SIMD, where the compiler maps the same SSE2 intrinsics onto wasm's 128-bit vectors (so one
