@@ -70,8 +70,9 @@ std::FILE* open_target(Target& t) {
     return f;
   }
   for (int attempt = 0;; ++attempt) {
-    t.partial = t.path + ".partial-" + std::to_string(getpid()) +
-                (attempt > 0 ? "-" + std::to_string(attempt) : "");
+    t.partial = t.path + ".partial-" + std::to_string(getpid());
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "-" + a string.
+    if (attempt > 0) t.partial.append(1, '-').append(std::to_string(attempt));
     const int fd = open(t.partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       std::FILE* f = fdopen(fd, "w");

@@ -16,8 +16,8 @@ geometry="$(xdotool getwindowgeometry "$win")"
 grep -q 'Geometry: 1280x720' <<<"$geometry" || fail "the display window does not fill the screen: $geometry"
 screenshot "$WORK/running.png"
 [ "$(brightest "$WORK/running.png")" -eq 0 ] || fail "the screen is not all black (running.png)"
-if [ -x "$BIN/cursor_probe" ]; then
-  cursor="$("$BIN/cursor_probe")"
+if [ -x "$BIN/kurs-tools/cursor_probe" ]; then
+  cursor="$("$BIN/kurs-tools/cursor_probe")"
   [[ "$cursor" == hidden* ]] || fail "the mouse cursor shows over the display: $cursor"
 fi
 
@@ -32,8 +32,8 @@ sleep 0.3
 window_exists Vollbild && fail "the display window is still there"
 screenshot "$WORK/after.png"
 [ "$(brightest "$WORK/after.png")" -gt 0 ] || fail "the screen stays black after the end"
-if [ -x "$BIN/cursor_probe" ]; then
-  cursor="$("$BIN/cursor_probe")"
+if [ -x "$BIN/kurs-tools/cursor_probe" ]; then
+  cursor="$("$BIN/kurs-tools/cursor_probe")"
   [[ "$cursor" == visible* ]] || fail "the mouse cursor did not come back: $cursor"
 fi
 
