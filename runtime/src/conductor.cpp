@@ -1,4 +1,4 @@
-// The conductor: sequences across the runtime's parts, and the entry of the platform's events.
+// The conductor: sequences across the runtime's parts, and the one door to the platform.
 #include "conductor.hpp"
 
 #include <cstdio>

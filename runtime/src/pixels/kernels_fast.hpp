@@ -1,6 +1,7 @@
 // The row loops of the SIMD kernel paths, shared by the dispatcher and the per-level files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pixels/weights.hpp"
