@@ -63,7 +63,8 @@ check() {
     "$(matches "$root" runtime/src/platform "#include \"($upper)")"
   # A lesson sees only the public headers: the runtime's and the frame's.
   rule "the lessons include only spielkurs/ and the frame" \
-    "$(matches "$root" demos '#include *("([^sf"]|s[^p]|f[^r])|<(state|operations|platform|pixels|image|raster)/)')"
+    "$(matches "$root" demos '#include *("|<(state|operations|platform|pixels|image|raster)/)' |
+      grep -vE '^[^:]+:[0-9]+:#include *"(spielkurs/[a-z_]+\.hpp|frame\.hpp)"')"
   # The settings are read in one place.
   local dir
   for dir in runtime frame demos; do
@@ -98,7 +99,8 @@ self_test() {
     >"$tree/runtime/src/platform/sdl/events.cpp"
   printf '#include <cstdio>\n#include "spielkurs/runtime.hpp"\n#include "frame.hpp"\n' \
     >"$tree/demos/ball/main.cpp"
-  printf '#include "state/keyboard.hpp"\n#include <pixels/kernels.hpp>\n' >>"$tree/demos/ball/main.cpp"
+  printf '#include "state/keyboard.hpp"\n#include <pixels/kernels.hpp>\n#include "frame_of_mine.hpp"\n' \
+    >>"$tree/demos/ball/main.cpp"
   printf 'const char* s = std::getenv("SPIELKURS_SIMD");\n' >>"$tree/runtime/src/pixels/dispatch.cpp"
   printf '#include "pixels/dispatch.hpp"\n' >"$tree/runtime/src/pixels/kernels_fast.hpp"
   printf 'const char* s = getenv ("HOME");\n' >"$tree/frame/frame.cpp"
@@ -122,6 +124,7 @@ self_test() {
   local line
   for line in runtime/src/state/display.cpp:2: runtime/src/pixels/dispatch.cpp:2: \
     runtime/src/pixels/dispatch.cpp:3: demos/ball/main.cpp:4: demos/ball/main.cpp:5: \
+    demos/ball/main.cpp:6: \
     runtime/src/platform/sdl/events.cpp:2: frame/frame.cpp:1:; do
     grep -qF "  $line" <<<"$out" || {
       printf 'FAIL: the break at %s is not named\n' "$line"
