@@ -1,4 +1,5 @@
-// Headless frame capture: one 800x600 frame written as a PNG file, as a lesson's run writes them.
+// Headless frame capture: one 800x600 frame written as a PNG file, as a lesson's run writes them,
+// and its digest, as a check's runs take it instead.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "image/png.hpp"
+#include "pixels/digest.hpp"
 #include "pixels/kernels.hpp"
 
 namespace {
@@ -77,5 +79,20 @@ void BM_CaptureFrame(benchmark::State& st) {
   std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_CaptureFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The digest of one frame (SPIELKURS_DIGESTS) on each path: range(0) 0 plain, 1 SSE2, 2 AVX2
+// (where the processor lacks it, the best below).
+void BM_DigestFrame(benchmark::State& st) {
+  const Surface frame = lesson_frame();
+  const auto path = static_cast<sk::PictureDigest::Path>(st.range(0));
+  std::uint64_t digest = 0;
+  for (auto _ : st) {
+    digest ^= sk::picture_digest(frame.view(), path);
+    benchmark::DoNotOptimize(digest);
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations()) * kW * kH * 4);
+  st.SetLabel(st.range(0) == 0 ? "plain" : st.range(0) == 1 ? "sse2" : "avx2");
+}
+BENCHMARK(BM_DigestFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

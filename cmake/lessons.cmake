@@ -4,7 +4,7 @@
 # and SPIELKURS_LESSON_<name>_NUMBER, _KIND, _SUMMARY, _CONTROLS, _KEYS (a list), _IMAGES (a list)
 # and _DIR describe each. Everything else that lists lessons asks this file as a script:
 #
-#   cmake -DSPIELKURS_DEMOS=<dir> -P lessons.cmake
+#   cmake -DSPIELKURS_DEMOS=<dir> [-DSPIELKURS_LESSON=<name>] -P lessons.cmake
 #
 # prints on standard output one line "-- lesson" for each lesson in course order, its fields
 # after it each behind the separator US (ASCII 31): number, name, kind, summary, controls, keys,
@@ -277,7 +277,15 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   if(NOT SPIELKURS_DEMOS)
     message(FATAL_ERROR "usage: cmake -DSPIELKURS_DEMOS=<demos dir> -P lessons.cmake")
   endif()
-  spielkurs_read_lessons(${SPIELKURS_DEMOS})
+  # A folder named relative to where the script is asked from.
+  get_filename_component(SPIELKURS_DEMOS "${SPIELKURS_DEMOS}" ABSOLUTE BASE_DIR "$ENV{PWD}")
+  if(SPIELKURS_LESSON)
+    # One lesson alone (a learner's copy among others that share its number).
+    spielkurs_read_lesson(${SPIELKURS_DEMOS} ${SPIELKURS_LESSON})
+    set(SPIELKURS_LESSONS ${SPIELKURS_LESSON})
+  else()
+    spielkurs_read_lessons(${SPIELKURS_DEMOS})
+  endif()
   set(s "${SPIELKURS_LESSON_SEPARATOR}")
   foreach(name IN LISTS SPIELKURS_LESSONS)
     list(JOIN SPIELKURS_LESSON_${name}_KEYS " " keys)

@@ -11,6 +11,7 @@
 #include "state/display.hpp"
 #include "state/drawing.hpp"
 #include "state/keyboard.hpp"
+#include "state/sounds.hpp"
 #include "state/sprites.hpp"
 #include "state/windows.hpp"
 
@@ -27,7 +28,7 @@ void take_display_event(const platform::Event& e) {
   switch (e.kind) {
     case EventKind::KeyDown:
     case EventKind::KeyUp:
-      keyboard::on_key(e.key, e.kind == EventKind::KeyDown);
+      keyboard::on_key(e.key, e.code, e.kind == EventKind::KeyDown);
       break;
     case EventKind::FocusGained:
     case EventKind::FocusLost: {
@@ -77,9 +78,26 @@ void take(const platform::Event& e, Source from) {
     take_display_event(e);
     return;
   }
+  window_heard(e);
   auto& incoming = windows::state().incoming;
   if (incoming.size() >= kIncomingLimit) incoming.pop_front();
   incoming.push_back(e);
+}
+
+void window_heard(const platform::Event& e) {
+  using platform::EventKind;
+  if (e.window < 0 || e.posted) return;
+  if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) {
+    // A window's key comes by its key alone: its keyboard code is the key's own.
+    keyboard::on_key(e.key, -1, e.kind == EventKind::KeyDown);
+  } else if (e.kind == EventKind::FocusGained || e.kind == EventKind::FocusLost) {
+    keyboard::on_window_focus(e.window, e.kind == EventKind::FocusGained);
+  }
+}
+
+void window_opened(int number) {
+  // A window that opens is the active one, as on every desktop; its focus event may follow.
+  keyboard::on_window_focus(number, true);
 }
 
 void take_events(platform::Poll why) {
@@ -127,9 +145,11 @@ void close_keyboard() {
   // Whether the display window is in front is the display's business, not the device's, and
   // the snapshots are counted for the whole run.
   const bool foreground = k.foreground;
+  const int window_in_front = k.window_in_front;
   const int snapshots = k.snapshots;
   k = keyboard::State{};
   k.foreground = foreground;
+  k.window_in_front = window_in_front;
   k.snapshots = snapshots;
 }
 
@@ -159,6 +179,17 @@ int show_message(const platform::MessageBox& box) {
   return platform::current().show_message(box);
 }
 
+void play_audio_pass() {
+  sounds::State& s = sounds::state();
+  if (!s.in_use) {
+    ++s.passes;
+    return;
+  }
+  std::int16_t samples[audio::kFramesPerPass * audio::kChannels];
+  const std::int64_t first = sounds::mix_pass(samples);
+  platform::current().play_audio(first, samples);
+}
+
 void end_drawing() {
   const drawing::Drawing ended = drawing::end_open();
   if (ended.kind == drawing::Kind::Window) {
@@ -177,11 +208,13 @@ SkWindow open_window(int number, const platform::WindowRequest& request) {
     return 0;
   }
   show_window(number);
+  window_opened(number);
   return handle;
 }
 
 void close_window(int number) {
   drawing::forget_window(number);
+  if (windows::state().open.contains(number)) keyboard::on_window_focus(number, false);
   if (windows::remove(number)) platform::current().close_window(number);
 }
 
@@ -216,6 +249,7 @@ platform::Event next_window_event() {
           take(e, Source::Wait);
           continue;
         }
+        window_heard(e);
       }
     }
     recorder::window_event(e);

@@ -23,6 +23,11 @@ enum class Source { Messages, Keyboard, Wait };
 // Hands one event to the part it concerns: the keyboard and the display's messages take the
 // display window's events, the windows' queue takes theirs, and a quit ends the program.
 void take(const platform::Event& e, Source from);
+// An event of one of the program's windows as it arrives (polled, or straight from a wait): its
+// keys and its focus go to the keyboard too.
+void window_heard(const platform::Event& e);
+// Window `number` has just opened: it has the keyboard.
+void window_opened(int number);
 
 // The display window's message processing (the page flip, the opening): the events waiting, then
 // the activation notices heard since the last time.
@@ -44,6 +49,9 @@ bool open_display(int width, int height, const std::string& title);
 platform::Presented present(const SurfaceView& visible, bool fresh);
 // Shows a message box on the platform and waits for its answer.
 int show_message(const platform::MessageBox& box);
+// One pass of sound, at every page flip: the sounds playing are mixed and handed to the platform
+// (once the program has loaded a sound; before that the pass is only counted).
+void play_audio_pass();
 
 // Ends the open drawing; the window it was on shows what was drawn.
 void end_drawing();

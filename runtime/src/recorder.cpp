@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/keys.hpp"
+#include "session/writer.hpp"
 #include "settings.hpp"
 
 namespace sk::recorder {
@@ -70,9 +71,14 @@ std::FILE* open_target(Target& t) {
     return f;
   }
   for (int attempt = 0;; ++attempt) {
-    t.partial = t.path + ".partial-" + std::to_string(getpid());
-    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "-" + a string.
-    if (attempt > 0) t.partial.append(1, '-').append(std::to_string(attempt));
+    // Appended piece by piece: GCC 12 misjudges the chained operator+ here at -O3.
+    t.partial = t.path;
+    t.partial += ".partial-";
+    t.partial += std::to_string(getpid());
+    if (attempt > 0) {
+      t.partial += '-';
+      t.partial += std::to_string(attempt);
+    }
     const int fd = open(t.partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       std::FILE* f = fdopen(fd, "w");
@@ -99,15 +105,13 @@ struct Recorder {
     target.named = *path;
     file = open_target(target);
     owner = getpid();
-    line("# spielkurs session " + std::to_string(kFormatVersion) + " " + settings::lesson_name());
+    line(session::header_line(settings::lesson_name()));
   }
 
   // The closing line, and the whole session in place of the old one.
   ~Recorder() {
     if (file == nullptr || failed || getpid() != owner) return;
-    line("# end after " + std::to_string(snapshots) + " snapshots and " + std::to_string(flips) +
-             " flips",
-         true);
+    line(session::closing_line(snapshots, flips), true);
     int error = 0;
     if (!target.partial.empty() && fsync(fileno(file)) != 0) error = errno;
     if (std::fclose(file) != 0 && error == 0) error = errno;
@@ -162,80 +166,18 @@ Recorder& recorder() {
 // Opened with the program: the first line is there before the program's first step.
 const bool kOpened = (recorder().open(), true);
 
-std::string numbers(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) {
-    // Appended piece by piece: GCC 12 misjudges " " + std::to_string(v) at -O3.
-    s += ' ';
-    s += std::to_string(v);
-  }
-  return s;
-}
-
-std::string key_words(const platform::Event& e) {
-  const platform::keys::KeyRow* row = platform::keys::row_of(e.key);
-  return std::to_string(row != nullptr ? row->vk : 0) + (e.alt ? " alt" : "");
-}
-
-// The words of a window event, or nothing for one the replay makes by itself.
-std::string window_words(const platform::Event& e, bool& typing_key_down) {
+// The line of a window event, or nothing for one the replay makes by itself.
+std::string window_line(const platform::Event& e, bool& typing_key_down) {
   using platform::EventKind;
   const bool follows_typing_key = typing_key_down;
   typing_key_down = false;
-  switch (e.kind) {
-    case EventKind::KeyDown: {
-      const platform::keys::KeyRow* row = platform::keys::row_of(e.key);
-      // The headless platform types the key's character after it, as the desktop does.
-      typing_key_down = !e.alt && row != nullptr && row->typed != 0;
-      return "key-down " + key_words(e);
-    }
-    case EventKind::KeyUp:
-      return "key-up " + key_words(e);
-    case EventKind::Char:
-      if (follows_typing_key) return {};
-      return "char" + numbers({static_cast<int>(e.ch)});
-    case EventKind::FocusGained:
-      return "activate";
-    case EventKind::FocusLost:
-      return "deactivate";
-    case EventKind::CloseRequest:
-      return "close";
-    case EventKind::Exposed:
-      return "paint" + numbers({e.x, e.y, e.width, e.height});
-    case EventKind::Moved:
-      return "move" + numbers({e.x, e.y});
-    case EventKind::Resized:
-      return "resize" + numbers({e.width, e.height});
-    case EventKind::Minimised:
-      return "minimize";
-    case EventKind::Maximised:
-      return "maximize" + numbers({e.width, e.height});
-    case EventKind::Restored:
-      return e.width > 0 && e.height > 0 ? "restore" + numbers({e.width, e.height}) : "restore";
-    case EventKind::Shown:
-      return "show";
-    case EventKind::Hidden:
-      return "hide";
-    case EventKind::MouseMove:
-      return "mouse-move" + numbers({e.x, e.y});
-    case EventKind::MouseButton: {
-      static const char* const kButtons[] = {"button", "middle-button", "right-button",
-                                             "other-button"};
-      const char* name = kButtons[e.button >= 0 && e.button <= 3 ? e.button : 3];
-      return std::string(name) + (e.down ? "-down" : "-up") + numbers({e.x, e.y});
-    }
-    case EventKind::MouseWheel:
-      return "wheel";
-    case EventKind::MouseEnter:
-      return "mouse-enter";
-    case EventKind::MouseLeave:
-      return "mouse-leave";
-    case EventKind::Quit:
-      return "quit";
-    case EventKind::Other:
-      return "foreign";
+  if (e.kind == EventKind::KeyDown) {
+    const platform::keys::KeyRow* row = platform::keys::row_of(e.key);
+    // The headless platform types the key's character after it, as the desktop does.
+    typing_key_down = !e.alt && row != nullptr && row->typed != 0;
   }
-  return {};
+  if (e.kind == EventKind::Char && follows_typing_key) return {};
+  return session::event_line(e);
 }
 
 }  // namespace
@@ -252,34 +194,27 @@ void keyboard_read(int n, const std::uint8_t* keys) {
     const std::uint8_t now = keys[code] & 0x80;
     if (now == r.recorded[code]) continue;
     r.recorded[code] = now;
-    r.line("snapshot " + std::to_string(n) + (now != 0 ? " down " : " up ") + std::to_string(code));
+    r.line(session::key_line(n, now != 0, code));
   }
 }
 
 void display_event(const platform::Event& e, bool at_read) {
-  using platform::EventKind;
   Recorder& r = recorder();
   if (r.file == nullptr) return;
-  const int snapshots = r.snapshots;
-  const char* what = e.kind == EventKind::FocusLost     ? "focus-lost"
-                     : e.kind == EventKind::FocusGained ? "focus-back"
-                     : e.kind == EventKind::Quit        ? "quit"
-                                                        : nullptr;
-  if (what == nullptr) return;
   // Seen at a keyboard read: before the snapshot that read takes, the next one.
-  r.line(at_read ? "snapshot " + std::to_string(snapshots + 1) + " " + what + " before"
-                 : "snapshot " + std::to_string(snapshots) + " " + what);
+  const std::string line = session::display_line(r.snapshots + (at_read ? 1 : 0), e, at_read);
+  if (!line.empty()) r.line(line);
 }
 
 void window_event(const platform::Event& e) {
   Recorder& r = recorder();
   if (r.file == nullptr || e.posted) return;
-  const std::string words = window_words(e, r.typing_key_down);
-  if (!words.empty()) r.line("event " + words);
+  const std::string line = window_line(e, r.typing_key_down);
+  if (!line.empty()) r.line(line);
 }
 
 void box_answer(int answer) {
-  recorder().line("message " + std::to_string(answer));
+  recorder().line(session::answer_line(answer));
 }
 
 void flipped() {

@@ -1,17 +1,8 @@
 // The session recorder: with SPIELKURS_RECORD=<file>, what the user does is written as it happens,
-// one line at a time and flushed, in the input script's own words, so that the session replays on
-// the headless platform to the same pictures. It is written beside <file> and moved onto it when
-// the program ends, so that a run that is killed never leaves half a session over a whole one.
-//
-//   # spielkurs session 1 <lesson>               the first line: the format's version, the lesson
-//   snapshot <n> down|up <code>                  a key as the n-th keyboard snapshot saw it
-//   snapshot <n> focus-lost|focus-back [before]  the display's focus, seen at the first poll after
-//                                                the n-th snapshot (before: at the read of the
-//                                                n-th)
-//   snapshot <n> quit [before]                   the program ended from outside, seen the same way
-//   event <kind> [args]                          what a window heard, in the order WaitEvent took
-//   it message <answer>                             what a message box answered # end after <n>
-//   snapshots and <m> flips      the last line: how far the run went
+// one line at a time and flushed, in the session language (session/words.hpp), so that the
+// session replays on the headless platform to the same pictures. It is written beside <file> and
+// moved onto it when the program ends, so that a run that is killed never leaves half a session
+// over a whole one.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +10,6 @@
 #include "platform/terms.hpp"
 
 namespace sk::recorder {
-
-constexpr int kFormatVersion = 1;
 
 // True while a session is being recorded.
 bool active();

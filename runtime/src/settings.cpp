@@ -60,6 +60,26 @@ std::string one_of(const char* name, const std::string& value,
   refuse(std::string(name) + "=" + value + " is not known (known: " + list + ")");
 }
 
+bool switch_on(const char* name, bool unset) {
+  const auto v = get(name);
+  if (!v) return unset;
+  return one_of(name, *v, {"1", "0"}) == "1";
+}
+
+void say_unused(std::span<const char* const> names, const std::string& where) {
+  std::string given;
+  int count = 0;
+  for (const char* name : names) {
+    if (!get(name)) continue;
+    given += (given.empty() ? "" : ", ") + std::string(name);
+    ++count;
+  }
+  if (count == 0) return;
+  std::fprintf(stderr, "spielkurs: %s %s not used %s; the program goes on without %s\n",
+               given.c_str(), count == 1 ? "is" : "are", where.c_str(), count == 1 ? "it" : "them");
+  std::fflush(stderr);
+}
+
 namespace {
 
 constexpr std::string_view kKnownFaults[] = {fault::kInitSprite, fault::kInitKeyboard,

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,14 @@ std::optional<int> parse_int(std::string_view text);
 // `value` when it is one of `known`, else refuses the setting `name` with the list of known ones.
 std::string one_of(const char* name, const std::string& value,
                    std::initializer_list<std::string_view> known);
+
+// A setting that switches something on or off: 1 or 0, anything else refused; `unset` when it is
+// not given.
+bool switch_on(const char* name, bool unset);
+
+// Says in one line on standard error which of the settings `names` are given although `where` does
+// not use them (nothing when none is); the program goes on.
+void say_unused(std::span<const char* const> names, const std::string& where);
 
 // The lesson's name as a session gives it: SPIELKURS_LESSON when set, else the program file's
 // own name without the folder.

@@ -8,6 +8,11 @@
 //                                  a message box without a display; prints "result <n>"
 //   desktop_probe display-message <title> <text>
 //                                  the same box over the open full-screen display
+//   desktop_probe sound <file.wav>  full screen; <file> loaded as sound 0 and played every 20
+//                                  passes (over itself); prints "loaded <0|1>", then "played <n>"
+//                                  at each start; keys as above
+//   desktop_probe window-keys      a window, no display: after each of its events a keyboard
+//                                  snapshot, reported as above; Escape or its close ends it
 //   desktop_probe pace <ms> <seconds>
 //                                  full screen; each pass works <ms> after its flip; after
 //                                  <seconds> prints "flips <n> seconds <s> gaps <min> <max> ms"
@@ -54,6 +59,14 @@ void SpritePass() {
   DrawSprite(0, 0, 0);
   ExamineKeyboard();
   report_keys();
+}
+
+void SoundPass() {
+  if (g_frames % 20 == 0) {
+    PlaySound(0);
+    std::printf("played %ld\n", g_frames / 20 + 1);
+  }
+  KeysPass();
 }
 
 [[noreturn]] void end_with_report() {
@@ -112,6 +125,26 @@ int main(int argc, char** argv) {
     RunPasses(SpritePass);
     end_with_report();
   }
+  if (std::strcmp(mode, "sound") == 0 && argc == 3) {
+    start();
+    std::printf("loaded %d\n", LoadSound(0, argv[2]));
+    std::fflush(stdout);
+    RunPasses(SoundPass);
+    end_with_report();
+  }
+  if (std::strcmp(mode, "window-keys") == 0) {
+    InitKeyboard();
+    if (OpenAppWindow(0, 100, 100, 400, 300, 0xB0000, "Fenster") == 0) return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (WaitEvent() != kEventClose) {
+      ExamineKeyboard();
+      report_keys();
+      if (KeyboardPushed(kKeyEscape) != 0) break;
+    }
+    CloseKeyboard();
+    return 0;
+  }
   if (std::strcmp(mode, "pace") == 0 && argc == 4) {
     g_work_ms = std::atof(argv[2]);
     g_run_seconds = std::atof(argv[3]);
@@ -145,7 +178,8 @@ int main(int argc, char** argv) {
     EndFullScreen();
   }
   std::fprintf(stderr,
-               "usage: desktop_probe keys | sprite <file> | message <title> <text> | "
+               "usage: desktop_probe keys | sprite <file> | sound <file> | window-keys | "
+               "message <title> <text> | "
                "display-message <title> <text> | pace <ms> <seconds>\n");
   return 2;
 }

@@ -25,6 +25,14 @@ void check(std::span<const std::uint8_t> file, sk::PixelFormat display) {
   volatile std::uint32_t sink = 0;
   for (int y = 0; y < v.height; ++y) sink = sink ^ sk::get_pixel(v, v.width - 1, y);
   (void)sink;
+  // An indexed display's pixel names a colour of its palette: at 4 bits one of 16.
+  if (sk::indexed(display)) {
+    for (int y = 0; y < v.height; ++y) {
+      for (int x = 0; x < v.width; ++x) {
+        if (sk::get_pixel(v, x, y) > sk::pixel_mask(display)) std::abort();
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -34,5 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(file, sk::PixelFormat::Xrgb32);
   check(file, sk::PixelFormat::Bgr24);
   check(file, sk::PixelFormat::Rgb565);
+  check(file, sk::PixelFormat::Indexed8);
+  check(file, sk::PixelFormat::Indexed4);
   return 0;
 }

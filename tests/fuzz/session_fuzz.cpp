@@ -17,13 +17,12 @@
 #include <vector>
 
 #include "platform/replay/player.hpp"
-#include "platform/replay/script.hpp"
+#include "session/reader.hpp"
 
 namespace {
 
 using sk::platform::Event;
 using sk::platform::EventKind;
-using sk::platform::Key;
 using sk::platform::Poll;
 namespace replay = sk::platform::replay;
 
@@ -57,7 +56,7 @@ struct Program {
         front = e.kind == EventKind::FocusGained;
         escape = false;  // a change of focus lets every key go
       } else if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) {
-        if (e.key == Key::code(kEscape)) escape = e.kind == EventKind::KeyDown;
+        if (e.code == kEscape) escape = e.kind == EventKind::KeyDown;
       } else if (e.window != window) {
         broken("an event the display cannot have", static_cast<int>(e.kind));
       }
@@ -121,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t how = hash_of(data, size);
   // Played by sprite_steer, which refuses the sessions of other lessons, or by whichever plays it.
   std::string error;
-  auto script = replay::read_script(text, "fuzz.session", how & 16 ? "" : "sprite_steer", error);
+  auto script =
+      sk::session::read_script(text, "fuzz.session", how & 16 ? "" : "sprite_steer", error);
   if (!script) {
     if (error.rfind("fuzz.session:", 0) != 0) broken("a fault without its line", 0);
     return 0;

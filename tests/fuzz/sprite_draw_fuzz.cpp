@@ -3,9 +3,10 @@
 //
 // The input is the file. The bytes after the stored rows its header names (the decoder never
 // reads them) choose the display depth, the slots and a list of operations with their positions,
-// strengths and amounts; a file with no such bytes gets a fixed tour of the edges on a 32-bit and
-// a 16-bit display. Every call is made so that no debug check can fire (a sprite is drawn only
-// after its load gave 1): a check ends the process, which libFuzzer reports as a finding.
+// strengths and amounts; a file with no such bytes gets a fixed tour of the edges on the displays
+// it can load on (32 and 16 bits, or its own depth of 8 or 4 bits). Every call is made so that no
+// debug check can fire (a sprite is drawn only after its load gave 1): a check ends the process,
+// which libFuzzer reports as a finding.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,6 +48,7 @@ std::uint32_t u32(const std::uint8_t* p) {
 // edges and to check the collision test against) and where the stored rows end.
 struct Claim {
   std::int64_t width = 1, height = 1;
+  std::int64_t bits = 24;
   std::size_t rows_end = 0;
 };
 
@@ -62,6 +64,7 @@ Claim read_claim(const std::uint8_t* data, std::size_t size) {
   if (w < 1 || w > 32767 || rows < 1 || rows > 32767) return c;
   c.width = w;
   c.height = rows;
+  c.bits = bits;
   const std::int64_t end = offset + (w * bits + 31) / 32 * 4 * rows;
   if (end < static_cast<std::int64_t>(size)) c.rows_end = static_cast<std::size_t>(end);
   return c;
@@ -138,7 +141,8 @@ void check_touch(const Slots& s, int a, int x1, int y1, int b, int x2, int y2, c
 
 // A run starts with an empty sprite table, no effects section and a display of `depth`. The
 // display stays open from run to run while the depth stays: opening one costs more than most runs
-// (a 16-bit display's last picture is converted on closing), and what it shows decides nothing.
+// (a display of fewer than 32 bits has its last picture converted on closing), and what it shows
+// decides nothing.
 int& open_depth() {
   static int depth = 0;
   return depth;
@@ -167,9 +171,12 @@ enum Op : std::uint8_t {
   kOpCount
 };
 
+// The display depths the first choosing byte picks from by its two lowest bits.
+constexpr int kDepths[] = {32, 16, 8, 4};
+
 void run_choices(Choices& in, const Claim& c) {
   const std::uint8_t setup = in.byte();
-  start(setup & 1 ? 16 : 32);
+  start(kDepths[setup & 3]);
   Slots s;
   s.number[0] = in.u16() % 10001;
   s.number[1] = in.u16() % 10001;
@@ -227,8 +234,8 @@ void run_choices(Choices& in, const Claim& c) {
         break;
       }
       case kPresent:
-        // At 16 bits each flip converts the whole picture for the platform, a hundred times the
-        // cost of any other operation here: one flip a run.
+        // Below 32 bits each flip converts the whole picture for the platform, a hundred times
+        // the cost of any other operation here: one flip a run.
         if (!presented) PresentFrame();
         presented = true;
         break;
@@ -241,15 +248,23 @@ void run_choices(Choices& in, const Claim& c) {
   }
 }
 
-// The edges on both sides of each axis, for each sprite that loads, with each operation.
+// The edges on both sides of each axis, for each sprite that loads, with each operation, on each
+// display the file can load on.
 void run_tour(const Claim& c) {
   const int w = static_cast<int>(c.width), h = static_cast<int>(c.height);
   const int xs[] = {INT_MIN, -w, -w + 1, -1, 0, 1, kW - w, kW - 1, kW, INT_MAX};
   const int ys[] = {INT_MIN, -h, -h + 1, -1, 0, 1, kH - h, kH - 1, kH, INT_MAX};
   const int strengths[] = {-1, 0, 3, 128, 255, 300, INT_MIN};
-  // The display that is open first: one change of depth a run, not two.
-  const int first = open_depth() == 16 ? 16 : 32;
-  for (int depth : {first, 48 - first}) {
+  // An indexed file loads only on a display of its own depth; any other on 32 and 16 bits, the
+  // one that is open first: one change of depth a run, not two.
+  std::vector<int> depths;
+  if (c.bits == 8 || c.bits == 4) {
+    depths = {static_cast<int>(c.bits)};
+  } else {
+    const int first = open_depth() == 16 ? 16 : 32;
+    depths = {first, 48 - first};
+  }
+  for (int depth : depths) {
     start(depth);
     Slots s;
     s.number[1] = 60;  // beyond the first 50 slots: the table grows
@@ -272,7 +287,8 @@ void run_tour(const Claim& c) {
       }
       EndEffects();
     }
-    if (depth == 32) PresentFrame();
+    // One flip a run, where it is cheap or where it is the only display of the tour.
+    if (depth != 16) PresentFrame();
   }
 }
 

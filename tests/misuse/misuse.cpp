@@ -97,6 +97,58 @@ void PrintWithoutDrawing() {
   PrintText("KOLLISION");  // fires: print_without_drawing
 }
 
+// Each text setting and outline has PrintText's check: a drawing ended is no drawing.
+void TextPositionWithoutDrawing() {
+  OpenAll();
+  BeginDrawing(ScreenOutput());
+  SetTextColor(255, 0, 0);
+  EndDrawing();
+  SetTextPosition(10, 10);  // fires: text_position_without_drawing
+}
+
+void TextTransparentWithoutDrawing() {
+  OpenAll();
+  SetTextTransparent(1);  // fires: text_transparent_without_drawing
+}
+
+void LineWithoutDrawing() {
+  OpenAll();
+  DrawLine(0, 0, 10, 10);  // fires: line_without_drawing
+}
+
+void CircleWithoutDrawing() {
+  OpenAll();
+  DrawCircle(100, 100, 10);  // fires: circle_without_drawing
+}
+
+void KeyWentDownOutOfRange() {
+  OpenAll();
+  ExamineKeyboard();
+  KeyWentDown(-1);  // fires: key_went_down_out_of_range
+}
+
+void KeyWentUpOutOfRange() {
+  OpenAll();
+  KeyWentUp(300);  // fires: key_went_up_out_of_range
+}
+
+void SoundOutOfRange() {
+  LoadSound(256, "files/klick.wav");  // fires: sound_out_of_range
+}
+
+void SoundMissing() {
+  LoadSound(0, "files/fehlt.wav");  // fires: sound_missing
+}
+
+void PlayNeverLoaded() {
+  PlaySound(-1 + 4);  // fires: play_never_loaded
+}
+
+void PlayRefused() {
+  LoadSound(7, "files/kaputt.bmp");  // refused: the slot stays empty
+  PlaySound(7);                      // fires: play_refused
+}
+
 void WaitWithoutWindow() {
   WaitEvent();  // fires: wait_without_window
 }
@@ -199,6 +251,16 @@ constexpr Case kCases[] = {
     {"load_from_missing_folder", LoadFromMissingFolder},
     {"print_without_drawing", PrintWithoutDrawing},
     {"wait_without_window", WaitWithoutWindow},
+    {"text_position_without_drawing", TextPositionWithoutDrawing},
+    {"text_transparent_without_drawing", TextTransparentWithoutDrawing},
+    {"line_without_drawing", LineWithoutDrawing},
+    {"circle_without_drawing", CircleWithoutDrawing},
+    {"key_went_down_out_of_range", KeyWentDownOutOfRange},
+    {"key_went_up_out_of_range", KeyWentUpOutOfRange},
+    {"sound_out_of_range", SoundOutOfRange},
+    {"sound_missing", SoundMissing},
+    {"play_never_loaded", PlayNeverLoaded},
+    {"play_refused", PlayRefused},
     {"key_out_of_range", KeyOutOfRange},
     {"examine_without_keyboard", ExamineWithoutKeyboard},
     {"clear_before_open", ClearBeforeOpen},

@@ -37,6 +37,31 @@ std::string bmp(int width, int height, int bits, std::uint32_t compression, std:
   return f;
 }
 
+// A 4 x 4 file of 32 bits in bit fields of `masks` (with a fourth, alpha's, of type 6), the
+// pixels right after them.
+std::string bit_fields(const std::vector<std::uint32_t>& masks) {
+  const std::size_t n = masks.size();
+  std::string f = bmp(4, 4, 32, n == 4 ? 6 : 3, 4 * n + 64);
+  auto put = [&f](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put(10, static_cast<std::uint32_t>(54 + 4 * n));
+  for (std::size_t i = 0; i < n; ++i) put(54 + 4 * i, masks[i]);
+  return f;
+}
+
+// A PNG file of a small picture, as bytes; then the same with its header's size changed.
+std::string png(int width, int height) {
+  PngSpec spec{4, 4, 2, 8, false, std::vector<std::uint16_t>(48, 0x41), {}, {}};
+  const std::vector<std::uint8_t> f = encode_png(spec);
+  std::string bytes(f.begin(), f.end());
+  for (int i = 0; i < 4; ++i) {
+    bytes[16 + i] = static_cast<char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+    bytes[20 + i] = static_cast<char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+  }
+  return bytes;
+}
+
 struct Hostile {
   const char* name;
   std::string bytes;
@@ -45,9 +70,14 @@ struct Hostile {
 
 const std::vector<Hostile>& hostile_files() {
   static const std::vector<Hostile> files = {
-      {"empty", "", "not a BMP file"},
-      {"text", "Hallo Welt\n", "not a BMP file"},
-      {"PNG under a BMP name", "\x89PNG\r\n\x1a\n", "not a BMP file"},
+      {"empty", "", "not a BMP or PNG file"},
+      {"text", "Hallo Welt\n", "not a BMP or PNG file"},
+      {"a PNG signature and nothing more", "\x89PNG\r\n\x1a\n", "PNG file cut short"},
+      {"PNG cut short in its rows", png(4, 4).substr(0, 45), "file cut short"},
+      {"PNG rows broken", png(4, 4).replace(45, 4, "\xff\xff\xff\xff"), "PNG"},
+      {"tiny PNG, huge image", png(20000, 3000), "rows cut short"},
+      {"PNG sizes beyond 16 bits", png(70000, 70000), "32767"},
+      {"PNG height 0", png(4, 0), "height 0"},
       {"header cut short", bmp(2, 2, 24, 0, 16).substr(0, 30), "cut short inside its header"},
       {"rows cut short", bmp(64, 64, 24, 0, 100), "rows cut short"},
       {"tiny file, huge image", bmp(30000, 30000, 24, 0, 0), "too large"},
@@ -56,6 +86,15 @@ const std::vector<Hostile>& hostile_files() {
       {"height 0", bmp(4, 0, 24, 0, 0), "height 0"},
       {"8-bit palette", bmp(4, 4, 8, 0, 16), "8 bits per pixel"},
       {"run lengths", bmp(4, 4, 8, 1, 16), "compressed (type 1)"},
+      {"bit fields without their masks", bmp(4, 4, 32, 3, 64),
+       "pixel data offset 54 lies inside the header's bit fields"},
+      {"bit fields, a mask with a gap", bit_fields({0xF0F000, 0xF00, 0xFF}),
+       "the red mask 0x00F0F000 is not one run of adjacent bits"},
+      {"bit fields sharing bits", bit_fields({0xFF0000, 0xFFFF00, 0xFF}),
+       "the red and green masks share bits"},
+      {"bit fields, alpha over the colours", bit_fields({0xFF0000, 0xFF00, 0xFF, 0xFFFFFFFF}),
+       "the red and alpha masks share bits"},
+      {"bit fields at 24 bits", bmp(4, 4, 24, 3, 64), "bit fields at 24 bits per pixel"},
   };
   return files;
 }
@@ -226,9 +265,16 @@ TEST(HostileFiles, InspectStatusForEachOutcome) {
   TempDir dir;
   write_bmp(dir / "good.bmp", solid(5, 3, 0x336699));
   write(dir / "bad.bmp", "Hallo Welt\n");
+  write(dir / "fields.bmp", bit_fields({0xFF, 0xFF00, 0xFF0000, 0xFF000000}));
   std::filesystem::create_directories(dir / "folder");
   const std::string good = (dir / "good.bmp").string(), bad = (dir / "bad.bmp").string();
   const std::string png = (dir / "good.png").string();
+  const std::string good_png = (dir / "good_in.png").string();
+  {
+    const std::vector<std::uint8_t> f =
+        encode_png({5, 3, 2, 8, false, std::vector<std::uint16_t>(45, 0x99), {}, {}});
+    write(good_png, std::string(f.begin(), f.end()));
+  }
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -239,14 +285,20 @@ TEST(HostileFiles, InspectStatusForEachOutcome) {
   const Case cases[] = {
       {"loads", {good}, 0, "loads: 5 x 3 pixels (24 bits per pixel", false},
       {"loads, picture written", {good, "--png", png}, 0, "wrote ", false},
-      {"refused", {bad}, 1, "refused: not a BMP file", false},
+      {"loads, in bit fields",
+       {(dir / "fields.bmp").string()},
+       0,
+       "loads: 4 x 4 pixels (32 bits per pixel in bit fields 8-8-8, stored bottom row first)",
+       false},
+      {"refused", {bad}, 1, "refused: not a BMP or PNG file", false},
       {"refused, no picture asked",
        {bad, "--png", png + ".2"},
        1,
-       "refused: not a BMP file",
+       "refused: not a BMP or PNG file",
        false},
+      {"a PNG loads", {good_png}, 0, "loads: 5 x 3 pixels (PNG, RGB, 8 bits per sample)", false},
       {"missing", {good + ".x"}, 1, "\"Sprite filename not found !\"", false},
-      {"no file named", {}, 2, "usage: kurs inspect <file.bmp> [--png out.png]", true},
+      {"no file named", {}, 2, "usage: kurs inspect <file.bmp|file.png> [--png out.png]", true},
       {"unknown option", {good, "--jpeg", png}, 2, "usage: ", true},
       {"picture into a missing folder",
        {good, "--png", (dir / "nowhere/x.png").string()},
@@ -299,7 +351,9 @@ TEST(HostileFiles, InspectReadsOnlyWhatTheHeaderNeeds) {
     long max_kib;
   };
   const Case cases[] = {
-      {"1 GiB of zeros", "", kGiB, 1, "not a BMP file", 64 << 10},
+      {"1 GiB of zeros", "", kGiB, 1, "not a BMP or PNG file", 64 << 10},
+      {"a PNG of 8192 x 8192 claimed in a 1 GiB file of zeros", png(8192, 8192).substr(0, 33), kGiB,
+       1, "PNG", 64 << 10},
       {"8192 x 8192 at 32 bits, a row short", bmp(8192, 8192, 32, 0, 0), 54 + kRows32 - 8192 * 4, 1,
        "rows cut short", 64 << 10},
       {"8192 x 8192 at 24 bits in 1 GiB", bmp(8192, 8192, 24, 0, 0), kGiB, 0, "loads: 8192 x 8192",

@@ -1,8 +1,11 @@
 // The launcher and the lesson descriptions: ./kurs list|new|run in a copy of the project, and the
 // one reader of the descriptions (cmake/lessons.cmake) that the build and the launcher share.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -282,6 +285,123 @@ TEST(KursNew, RefusesATakenNameABadNameAndAPathWithOneLine) {
   }
 }
 
+// A checkout that cannot be written (a read-only mount, in a mount namespace of our own) gets
+// one line and nothing made; a lesson whose making fails half-way leaves no folder, and no run
+// leaves a temporary folder anywhere.
+TEST(KursNew, SaysSoWhereItCannotWriteAndLeavesNothingBehind) {
+  ProjectCopy copy;
+  const fs::path tmp = copy / "tmp";
+  fs::create_directories(tmp);
+  const std::string env = "TMPDIR=" + quoted(tmp.string()) + " ";
+  const std::string ro = "mount --bind . . && mount -o remount,bind,ro . && ";
+  if (shell(copy.path(), "unshare --map-root-user --mount sh -c " + quoted(ro + "true")).status !=
+      0) {
+    GTEST_SKIP() << "no mount namespace here (unshare --map-root-user --mount fails): a read-only "
+                    "checkout cannot be made";
+  }
+  const auto before = copy.lesson_folders();
+  // The project's folder itself, and demos/ alone, read-only.
+  for (const char* at : {".", "demos"}) {
+    SCOPED_TRACE(at);
+    const std::string mount = std::string("mount --bind ") + at + " " + at +
+                              " && mount -o remount,bind,ro " + at + " && ";
+    const Shell r = shell(copy.path(), "unshare --map-root-user --mount sh -c " +
+                                           quoted(mount + env + "bash ./kurs new my_game"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "kurs: cannot make demos/my_game: demos/ is not writable here (a read-only "
+              "checkout?)\n");
+  }
+  EXPECT_EQ(copy.lesson_folders(), before);
+
+  // A file of the template cannot be read: the half-made lesson goes with the failure.
+  fs::remove(copy / "tools/new_lesson/fullscreen/test.cpp");
+  fs::create_symlink("nowhere.cpp", copy / "tools/new_lesson/fullscreen/test.cpp");
+  const Shell broken = shell(copy.path(), env + "bash ./kurs new my_game");
+  EXPECT_NE(broken.status, 0);
+  EXPECT_EQ(copy.lesson_folders(), before);
+  for (const auto& e : fs::directory_iterator(copy / "demos")) {
+    EXPECT_NE(e.path().filename().string().rfind(".new-", 0), 0u) << e.path();
+  }
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+// A lock held as another kurs holds it, by this process (not handed to the programs it starts).
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    EXPECT_GE(fd_, 0) << file;
+    EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << file;
+  }
+  ~HeldLock() { release(); }
+  void release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A lesson that runs holds its folders: a second run, replay or check of it says so in one line
+// at once, before building; another lesson is not held up by it.
+TEST(KursRun, ALessonThatRunsIsNotStartedTwice) {
+  ProjectCopy copy;
+  write_text(copy / "blank.session", "# spielkurs session 1 blank_screen\nsnapshot 2 down 1\n");
+  HeldLock running(copy / "run/blank_screen/.lock");
+  const std::string says =
+      "kurs: blank_screen is already running (another ./kurs run, record or replay of it uses "
+      "run/blank_screen/): end that one first\n";
+  for (const char* command :
+       {"run blank_screen", "run blank_screen --passes 3", "replay blank_screen blank.session"}) {
+    SCOPED_TRACE(command);
+    const Shell r = copy.kurs(command);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, says);
+    EXPECT_FALSE(fs::exists(copy / "build")) << "it built";
+  }
+  // Another lesson goes on to its build (which fails here: the copy has no CMakeLists.txt).
+  const Shell other = copy.kurs("run sprite_steer --passes 3");
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find("kurs: setting up the build failed"), std::string::npos) << other.err;
+}
+
+// While another kurs builds in build/run, a run waits for it, says once that it waits, and
+// touches nothing there (not even the build log) until the build is done; then it goes on.
+TEST(KursRun, ARunWaitsForAnotherBuild) {
+  ProjectCopy copy;
+  HeldLock building(copy / "build/.run.lock");
+  const std::string command = "cd " + quoted(copy.path().string()) +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY bash ./kurs run sprite_steer "
+                              "--passes 3 2>" +
+                              quoted((copy / "err.txt").string()) + " </dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string said;
+  char line[512];
+  // The line comes while it waits; a kurs that does not wait reaches the end of its output.
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    said += line;
+    if (said.find("kurs: waiting for another ./kurs to finish with build/run...\n") !=
+        std::string::npos) {
+      break;
+    }
+  }
+  EXPECT_NE(said.find("waiting for another ./kurs"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(copy / "build/run")) << "it did not wait";
+  building.release();
+  while (std::fgets(line, sizeof line, out) != nullptr) said += line;
+  const int status = pclose(out);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+  EXPECT_NE(read_text(copy / "err.txt").find("kurs: setting up the build failed"),
+            std::string::npos)
+      << read_text(copy / "err.txt");
+  EXPECT_TRUE(fs::exists(copy / "build/run/build.log"));
+}
+
 // A fault in any description stops the launcher and the build alike, with the file and line: the
 // one reader says it for both.
 TEST(LessonDescriptions, AFaultStopsTheLauncherAndTheBuildWithItsFileAndLine) {
@@ -459,28 +579,125 @@ TEST(KursRun, BuildsStagesAndRunsANewLessonHeadlessAndShowsAFailedBuild) {
   EXPECT_FALSE(fs::exists(copy / "out/reference"));
 }
 
-// A recorded session played back, and a lesson checked against a reference: the same lesson
-// gives the same pictures, one constant changed gives the first difference and its pictures, and
-// a session that is malformed, cut short or of another lesson is refused with its line.
-TEST(KursCheck, ReplaysAndChecksALessonAgainstAReference) {
+// A recorded session played back, and a lesson checked against a reference: the statuses (0 the
+// same, 1 differs, 2 could not check) and the messages of each case, in one copy of the project.
+TEST(KursCheck, GivesEachCaseItsStatusAndMessage) {
   ProjectCopy copy(true);
-  write_text(copy / "steer.session",
-             "# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\nsnapshot 6 down 208\n"
-             "snapshot 9 down 1\n# end after 9 snapshots and 9 flips\n");
-  Shell r = copy.kurs("replay sprite_steer steer.session --frames 1-4");
+  const std::string steer =
+      "# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\nsnapshot 6 down 208\n"
+      "snapshot 9 down 1\n# end after 9 snapshots and 9 flips\n";
+  write_text(copy / "steer.session", steer);
+  // Kept in the launcher's own folders, a session survives being played from there.
+  write_text(copy / "out/sprite_steer/kept.session", steer);
+  Shell r = copy.kurs("replay sprite_steer out/sprite_steer/kept.session --frames 1-4");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  for (const char* f :
-       {"frame-000001.png", "frame-000004.png", "final.png", "session.webp", "sheet.png"}) {
+  for (const char* f : {"frame-000001.png", "frame-000004.png", "final.png", "session.webp",
+                        "sheet.png", "kept.session"}) {
     EXPECT_TRUE(fs::exists(copy / "out/sprite_steer" / f)) << f;
   }
   EXPECT_FALSE(fs::exists(copy / "out/sprite_steer/frame-000005.png"));
-
-  r = copy.kurs("check sprite_steer steer.session sprite_steer");
+  // The whole replay as a reference: its moving picture and sheet are no frames of it.
+  r = copy.kurs("replay sprite_steer steer.session");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("all 10 pictures are the same"), std::string::npos) << r.out;
-  fs::rename(copy / "out/check/sprite_steer/frames", copy / "reference");
+  EXPECT_TRUE(fs::exists(copy / "out/sprite_steer/kept.session"));
+  fs::rename(copy / "out/sprite_steer", copy / "reference");
+  write_text(copy / "out/check/sprite_steer/kept/kept.session", steer);
+  write_text(copy / "crlf.session",
+             "# spielkurs session 1 sprite_steer\r\nsnapshot 2 down 205\r\nsnapshot 6 down 208\r\n"
+             "snapshot 9 down 1\r\n# end after 9 snapshots and 9 flips\r\n");
 
-  // The learner's version moves right by 6, not 5: the third frame is the first to show it.
+  // Pictures of another size, one missing, one extra: references made from the replay's.
+  fs::copy(copy / "reference", copy / "sized", fs::copy_options::recursive);
+  ASSERT_EQ(std::system(("convert " + quoted((copy / "sized/frame-000004.png").string()) +
+                         " -crop 10x8+0+0 " + quoted((copy / "sized/frame-000004.png").string()))
+                            .c_str()),
+            0);
+  fs::copy(copy / "reference", copy / "longer", fs::copy_options::recursive);
+  fs::copy_file(copy / "longer/frame-000009.png", copy / "longer/frame-000010.png");
+  fs::copy(copy / "reference", copy / "shorter", fs::copy_options::recursive);
+  fs::remove(copy / "shorter/frame-000009.png");
+  write_text(
+      copy / "bad.session",
+      "# spielkurs session 1 sprite_steer\nsnapshot 2 dwn 205\n# end after 2 snapshots and 2 "
+      "flips\n");
+  write_text(copy / "anim.session",
+             "# spielkurs session 1 sprite_anim\nsnapshot 3 down 1\n# end after 3 snapshots and 3 "
+             "flips\n");
+
+  struct Case {
+    const char* name;
+    std::string args;
+    int status;
+    std::vector<std::string> said;  // on standard output, or for status 2 on standard error
+    std::vector<std::string> not_said = {};
+  };
+  const std::vector<Case> cases = {
+      {"the same lesson",
+       "sprite_steer steer.session sprite_steer",
+       0,
+       {"all 10 pictures are the same\n", "the same pictures as the reference"}},
+      {"a replay's folder",
+       "sprite_steer steer.session reference",
+       0,
+       {"all 10 pictures are the same\n"}},
+      {"line ends of CR LF",
+       "sprite_steer crlf.session reference",
+       0,
+       {"all 10 pictures are the same\n"}},
+      {"a session kept in the check's folder",
+       "sprite_steer out/check/sprite_steer/kept/kept.session sprite_steer",
+       0,
+       {"all 10 pictures are the same\n"}},
+      {"another size",
+       "sprite_steer steer.session sized",
+       1,
+       {"first difference: frame 4 of 9 (frame-000004.png)\n",
+        "frame 4 is 800x600, the reference's is 10x8\n", "1 of 10 pictures differ\n",
+        "frame-000004.png is 800x600, the reference's is 10x8\n",
+        "the pictures of the first difference are in out/check/sprite_steer/steer/difference/"}},
+      {"a picture missing",
+       "sprite_steer steer.session longer",
+       1,
+       {"missing: frame 10 (the reference shows it, the run does not)\n",
+        "no picture of both differs"},
+       {"first difference", "pictures of it"}},
+      {"a picture extra",
+       "sprite_steer steer.session shorter",
+       1,
+       {"extra: frame 9 (the reference has no such picture)\n"},
+       {"pictures of it"}},
+      {"no such lesson",
+       "sprite_stear steer.session reference",
+       2,
+       {"no lesson named 'sprite_stear'"}},
+      {"no such reference",
+       "sprite_steer steer.session nowhere",
+       2,
+       {"the reference 'nowhere' is neither a folder of frames nor a lesson"}},
+      {"a refused session", "sprite_steer bad.session reference", 2, {"bad.session:2: "}},
+      {"another lesson's session",
+       "sprite_steer anim.session reference",
+       2,
+       {"anim.session:1: this session was recorded with sprite_anim"}},
+  };
+  // A difference picture of an earlier check does not stay to mislead.
+  write_text(copy / "out/check/sprite_steer/steer/difference/frame-000002-difference.png", "old");
+  for (const Case& c : cases) {
+    r = copy.kurs("check " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
+    const std::string& text = c.status == 2 ? r.err : r.out;
+    for (const std::string& s : c.said) {
+      EXPECT_NE(text.find(s), std::string::npos) << c.name << ": " << s << "\n" << r.out << r.err;
+    }
+    for (const std::string& s : c.not_said) {
+      EXPECT_EQ(r.out.find(s), std::string::npos) << c.name << ": " << s << "\n" << r.out;
+    }
+  }
+  EXPECT_TRUE(fs::exists(copy / "out/check/sprite_steer/kept/kept.session"));
+  EXPECT_FALSE(fs::exists(copy / "out/check/sprite_steer/steer/difference"));
+
+  // The learner's version moves right by 6, not 5: the third frame is the first to show it, and
+  // its pictures are made; the run writes no other picture.
   const std::string source = read_text(copy / "demos/sprite_steer/main.cpp");
   const std::string step = "position_x = position_x + 5;";
   ASSERT_NE(source.find(step), std::string::npos);
@@ -489,29 +706,28 @@ TEST(KursCheck, ReplaysAndChecksALessonAgainstAReference) {
   write_text(copy / "demos/sprite_steer/main.cpp", changed);
   r = copy.kurs("check sprite_steer steer.session reference");
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_NE(r.out.find("first difference: frame-000003.png, pixel ("), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" pixels of frame-000003.png differ"), std::string::npos) << r.out;
-  EXPECT_TRUE(fs::exists(copy / "out/check/sprite_steer/difference/frame-000003-difference.png"));
-
-  write_text(copy / "bad.session", "# spielkurs session 1 sprite_steer\nsnapshot 2 dwn 205\n");
-  r = copy.kurs("check sprite_steer bad.session reference");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("bad.session:2: "), std::string::npos) << r.err;
-  EXPECT_FALSE(fs::exists(copy / "out/check/sprite_steer/frames/frame-000001.png"));
-  write_text(copy / "anim.session",
-             "# spielkurs session 1 sprite_anim\nsnapshot 3 down 1\n# end after 3 snapshots and 3 "
-             "flips\n");
-  // A session of another lesson, and one cut short: refused by the launcher's every command.
-  for (const char* command :
-       {"check sprite_steer anim.session reference", "replay sprite_steer anim.session"}) {
-    SCOPED_TRACE(command);
-    r = copy.kurs(command);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("anim.session:1: this session was recorded with sprite_anim, not with "
-                         "sprite_steer"),
-              std::string::npos)
-        << r.err;
+  for (const char* s : {"first difference: frame 3 of 9 (frame-000003.png)\n", "pixel (",
+                        " pixels of frame-000003.png differ\n", "of 10 pictures differ\n"}) {
+    EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
   }
+  const fs::path work = copy / "out/check/sprite_steer/steer";
+  std::set<std::string> pictures;
+  for (const auto& e : fs::recursive_directory_iterator(work)) {
+    if (e.path().extension() == ".png") pictures.insert(fs::relative(e.path(), work).string());
+  }
+  EXPECT_EQ(pictures, (std::set<std::string>{"actual/frame-000003.png", "actual/final.png",
+                                             "difference/frame-000003-actual.png",
+                                             "difference/frame-000003-difference.png",
+                                             "difference/frame-000003-reference.png"}));
+
+  // A session of another lesson, and one cut short: refused by the replay too.
+  r = copy.kurs("replay sprite_steer anim.session");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(
+      r.err.find(
+          "anim.session:1: this session was recorded with sprite_anim, not with sprite_steer"),
+      std::string::npos)
+      << r.err;
   write_text(copy / "cut.session", "# spielkurs session 1 sprite_steer\nsnapshot 3 down 1\n");
   r = copy.kurs("replay sprite_steer cut.session");
   EXPECT_EQ(r.status, 1);
@@ -525,7 +741,7 @@ TEST(KursCheck, ReplaysAndChecksALessonAgainstAReference) {
     int status;
     const char* said;
   };
-  const Recording cases[] = {
+  const Recording recordings[] = {
       // No X server answers there: the boxes go to standard error, the lesson ends with 1.
       {"sprite_steer", "", 1, "holds no run to play back"},
       {"greeting", "", 0, "holds no run to play back"},
@@ -534,7 +750,7 @@ TEST(KursCheck, ReplaysAndChecksALessonAgainstAReference) {
        "plays the session back"},
   };
   write_text(copy / "keys.txt", "snapshot 2 down 205\nsnapshot 4 down 1\n");
-  for (const Recording& c : cases) {
+  for (const Recording& c : recordings) {
     SCOPED_TRACE(c.lesson + std::string(" ") + c.settings);
     r = shell(copy.path(), "env DISPLAY=:65000 " + std::string(c.settings) +
                                " bash ./kurs record " + c.lesson + " rec.session");
@@ -544,6 +760,132 @@ TEST(KursCheck, ReplaysAndChecksALessonAgainstAReference) {
   }
   r = copy.kurs("replay sprite_steer rec.session");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// A replay makes its moving picture and sheet whatever sizes the window takes, each picture on a
+// canvas of the largest; a replay that shows no picture claims none.
+TEST(KursReplay, MakesItsPicturesWhicheverSizesTheWindowTakes) {
+  ProjectCopy copy(true);
+  Shell r = copy.kurs("replay window_shapes docs/sessions/window_shapes.session");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(", session.webp, sheet.png, window-final.png in out/window_shapes/"),
+            std::string::npos)
+      << r.out;
+  const Shell info = shell(copy.path(), "webpmux -info out/window_shapes/session.webp");
+  EXPECT_NE(info.out.find("Canvas size: 398 x 375"), std::string::npos) << info.out << info.err;
+  EXPECT_TRUE(fs::exists(copy / "out/window_shapes/sheet.png"));
+  write_text(copy / "greeting.session",
+             "# spielkurs session 1 greeting\nmessage 1\n# end after 0 snapshots and 0 flips\n");
+  r = copy.kurs("replay greeting greeting.session");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("greeting ended with status 0; 0 pictures in out/greeting/\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(copy / "out/greeting/session.webp"));
+}
+
+// A class of learners' copies of sprite_steer, each built and run in its sandbox: one the same,
+// one with a constant changed, one that does not build, one that crashes, one that never ends
+// (it never reads the keys, so Escape never comes), one that spins without showing anything,
+// and one that tries to write outside its folder.
+TEST(KursCheckClass, GivesEachLearnerAVerdictAndTheTeacherAReport) {
+  ProjectCopy copy(true);
+  const std::string source = read_text(copy / "demos/sprite_steer/main.cpp");
+  const std::string lesson = read_text(copy / "demos/sprite_steer/lesson.txt");
+  const auto learner = [&](const std::string& name, const std::string& from,
+                           const std::string& to) {
+    std::string text = source;
+    if (!from.empty()) {
+      EXPECT_NE(text.find(from), std::string::npos) << from;
+      text.replace(text.find(from), from.size(), to);
+    }
+    write_text(copy / "klasse" / name / "main.cpp", text);
+    write_text(copy / "klasse" / name / "lesson.txt", lesson);
+  };
+  const std::string escaped = (copy / "escaped").string();
+  learner("anna", "", "");
+  learner("ben", "position_x = position_x + 5;", "position_x = position_x + 6;");
+  learner("carla", "int position_y;", "int position_y = ;");
+  learner("dora", "  ExamineKeyboard();",
+          "  ExamineKeyboard();\n  if (position_x > 20) *(volatile int*)nullptr = 1;");
+  learner("emil", "  ExamineKeyboard();\n", "");
+  learner("frieda", "void Pass() {", "void Pass() {\n  for (volatile int spin = 1; spin;) {}");
+  learner("gustav", "void Pass() {",
+          "#include <cstdio>\nvoid Pass() {\n  if (std::FILE* f = std::fopen(\"" + escaped +
+              "\", \"w\")) std::fputs(\"out\", f);");
+  write_text(copy / "steer.session",
+             "# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\nsnapshot 30 up 205\n"
+             "snapshot 40 down 1\n# end after 40 snapshots and 40 flips\n");
+  // The spinning one is stopped after 10 s (30 s unless said).
+  const Shell r =
+      shell(copy.path(),
+            "SPIELKURS_CLASS_SECONDS=10 bash ./kurs check-class sprite_steer steer.session klasse");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const Shell verdicts =
+      shell(copy.path(),
+            "jq -r '.learners[] | \"\\(.name) \\(.verdict) \\(.frame // \"\") "
+            "\\(.pixel // [] | map(tostring) | join(\",\"))\"' out/class/klasse/report.json");
+  EXPECT_EQ(verdicts.out,
+            "anna same  \nben differs 3 35,1\ncarla build-failed  \ndora failed  \n"
+            "emil too-long  \nfrieda too-long  \ngustav same  \n")
+      << verdicts.err << r.out << r.err;
+  EXPECT_FALSE(fs::exists(copy / "escaped"));
+  const std::string report = read_text(copy / "out/class/klasse/report.md");
+  EXPECT_NE(report.find("| ben | differs | `first difference: frame 3 of 40 (frame-000003.png)` at "
+                        "pixel (35, 1) | ![ben](ben/difference/frame-000003-difference.png) |"),
+            std::string::npos)
+      << report;
+  EXPECT_TRUE(fs::exists(copy / "out/class/klasse/ben/difference/frame-000003-difference.png"));
+  EXPECT_NE(report.find("| carla | build-failed | `carla/main.cpp:"), std::string::npos) << report;
+  EXPECT_NE(report.find("error: expected primary-expression"), std::string::npos) << report;
+  EXPECT_NE(r.out.find("dora                 failed        was ended by signal SIGSEGV"),
+            std::string::npos)
+      << r.out;
+
+  // Where bubblewrap cannot make its sandbox, nothing of the class runs.
+  write_text(copy / "fake/bwrap",
+             "#!/bin/sh\necho 'bwrap: No permissions to create new namespace' >&2\nexit 1\n");
+  fs::permissions(copy / "fake/bwrap", fs::perms::owner_all);
+  fs::remove_all(copy / "out/class");
+  const Shell refused =
+      shell(copy.path(),
+            "PATH=\"$PWD/fake:$PATH\" bash ./kurs check-class sprite_steer steer.session klasse");
+  EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
+  EXPECT_EQ(refused.err,
+            "kurs: bubblewrap cannot make its sandbox here (bwrap: No permissions to create new "
+            "namespace): a class's programs are not run without one\n");
+  EXPECT_FALSE(fs::exists(copy / "out/class/klasse/anna"));
+}
+
+// Eight checks at once in one checkout, from no build at all: each in folders of its own, the
+// build shared under its lock; one of them of a lesson that differs.
+TEST(KursCheck, EightChecksAtOnceEachAnswerForThemselves) {
+  ProjectCopy copy(true);
+  std::string line = "status=0; ";
+  for (int i = 0; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    write_text(copy / ("s" + n + ".session"), "# spielkurs session 1 sprite_steer\nsnapshot " +
+                                                  std::to_string(2 + i) +
+                                                  " down 205\nsnapshot 12 down 1\n"
+                                                  "# end after 12 snapshots and 12 flips\n");
+    line += "(bash ./kurs check sprite_steer s" + n + ".session " +
+            (i == 7 ? "sprite_anim" : "sprite_steer") + " >out" + n + ".txt 2>&1; echo $? >status" +
+            n + ") & ";
+  }
+  const Shell r = shell(copy.path(), "bash -c " + quoted(line + "wait"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int i = 0; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string out = read_text(copy / ("out" + n + ".txt"));
+    if (i < 7) {
+      EXPECT_EQ(read_text(copy / ("status" + n)), "0\n") << out;
+      EXPECT_NE(out.find("all 13 pictures are the same"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(read_text(copy / ("status" + n)), "1\n") << out;
+      EXPECT_NE(out.find("first difference: frame 1 of "), std::string::npos) << out;
+    }
+    EXPECT_TRUE(fs::exists(copy / ("out/check/sprite_steer/s" + n + "/actual.digests"))) << n;
+  }
 }
 
 // cmake/lessons.cmake lets a lesson name an image it does not keep only when the generator

@@ -373,5 +373,48 @@ TEST(Session, ALongReplayShowsItsProgressOnATerminalOnly) {
   EXPECT_EQ(shown.back(), '\n') << "the line is ended for whatever comes next";
 }
 
+// kurs-session, the launcher's and the scripts' one way to a session's facts, says what the
+// runtime's reader reads, and refuses what it refuses with the same line.
+TEST(Session, KursSessionSaysWhatTheReaderReads) {
+  TempDir dir;
+  struct Asked {
+    std::string text;
+    std::string fields;
+    int status;
+    std::string out;  // standard output, or what standard error holds
+  };
+  const std::string recorded =
+      "# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\n# end after 9 snapshots and 8 "
+      "flips\n";
+  const Asked cases[] = {
+      {recorded, "", 0, "version 1\nlesson sprite_steer\nsnapshots 9\nflips 8\nrun yes\n"},
+      {recorded, "flips lesson", 0, "8\nsprite_steer\n"},
+      {"snapshot 3 down 1\n", "version lesson run", 0, "0\n\nyes\n"},
+      {"# spielkurs session 1 greeting\nmessage -2\n# end after 0 snapshots and 0 flips\n", "run",
+       0, "no\n"},
+      {"# spielkurs session 1 sprite_steer\nsnapshot 2 down 205\n", "lesson", 1,
+       ":2: the session was cut short"},
+      {"", "lesson", 1, " is empty: no script to play"},
+      {recorded, "lessons", 2, "usage: kurs-session"},
+  };
+  for (const Asked& c : cases) {
+    SCOPED_TRACE(c.text + " " + c.fields);
+    const auto session = dir / "asked.session";
+    std::ofstream(session) << c.text;
+    const std::string command = program_path("kurs-session").string() + " " + session.string() +
+                                " " + c.fields + " >" + (dir / "out").string() + " 2>" +
+                                (dir / "err").string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(read_text(dir / "out"), c.out);
+    } else {
+      EXPECT_EQ(read_text(dir / "out"), "");
+      EXPECT_NE(read_text(dir / "err").find(c.out), std::string::npos) << read_text(dir / "err");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sk::test

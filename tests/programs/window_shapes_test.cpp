@@ -1,7 +1,9 @@
 // window_shapes, the real program on the headless platform: what its window shows at each wait.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support.hpp"
 
@@ -132,6 +134,30 @@ TEST(WindowShapes, MaximisedTheShapesKeepTheirClientPosition) {
   }
   EXPECT_TRUE(same_picture(r.capture(3), big, "shapes_maximised_again"));
   EXPECT_TRUE(same_picture(r.capture(4), first, "shapes_restored"));
+}
+
+// A client area of no size is a window's still: the drawings into it clip to nothing, and the
+// pictures go on after it is made larger. The capture keeps the listed window pictures only; the
+// digests are of every picture with pixels.
+TEST(WindowShapes, AWindowOfNoSizeIsDrawnIntoAndClipsToNothing) {
+  ShapesRun r;
+  run(r, "event resize 0 0\nevent paint 0 0 0 0\nevent resize 300 200\n",
+      {{"SPIELKURS_CAPTURE_FRAMES", "2-4"}, {"SPIELKURS_DIGESTS", (r.dir / "digests").string()}});
+  EXPECT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_TRUE(r.result.message_boxes.empty()) << r.result.err;
+  EXPECT_FALSE(r.has_capture(1));                            // not listed
+  for (int n : {2, 3}) EXPECT_FALSE(r.has_capture(n)) << n;  // of no size
+  const Surface small = r.capture(4);
+  ASSERT_EQ(small.width(), 300);
+  ASSERT_EQ(small.height(), 200);
+  EXPECT_EQ(at(small, 100, 100), kRed);
+  EXPECT_EQ(at(small, 299, 80), kGreen);
+  std::ifstream in(r.dir / "digests");
+  std::vector<std::string> names;
+  for (std::string name, size, digest; in >> name >> size >> digest;)
+    names.push_back(name + " " + size);
+  EXPECT_EQ(names, (std::vector<std::string>{"window-000001 384x361", "window-000004 300x200",
+                                             "window-final 300x200"}));
 }
 
 TEST(WindowShapes, ACloseRequestEndsTheProgramAndNothingIsDrawnAfterIt) {

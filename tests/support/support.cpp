@@ -2,6 +2,7 @@
 #include "support.hpp"
 
 #include <fcntl.h>
+#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,75 @@ Surface solid(int w, int h, std::uint32_t value, PixelFormat format) {
     for (int x = 0; x < w; ++x) put_pixel(v, x, y, value);
   }
   return s;
+}
+
+std::vector<std::uint8_t> encode_png(const PngSpec& spec) {
+  std::vector<std::uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    ADD_FAILURE() << "the test's PNG could not be written";
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, std::size_t n) {
+        auto* v = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+        v->insert(v->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
+               static_cast<png_uint_32>(spec.height), spec.depth, spec.colour_type,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> colours;
+  for (const Rgb& c : spec.palette) colours.push_back({c.r, c.g, c.b});
+  if (!colours.empty()) png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  std::vector<png_byte> alpha;
+  png_color_16 key{};
+  if (!spec.transparent.empty()) {
+    if (spec.colour_type == 3) {
+      for (std::uint16_t a : spec.transparent) alpha.push_back(static_cast<png_byte>(a));
+      png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+    } else {
+      key.gray = spec.transparent[0];
+      key.red = spec.transparent[0];
+      key.green = spec.transparent.size() > 1 ? spec.transparent[1] : 0;
+      key.blue = spec.transparent.size() > 2 ? spec.transparent[2] : 0;
+      png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+  }
+  png_write_info(png, info);
+  const int per_pixel = spec.colour_type == 2   ? 3
+                        : spec.colour_type == 4 ? 2
+                        : spec.colour_type == 6 ? 4
+                                                : 1;
+  const std::size_t row_samples = static_cast<std::size_t>(spec.width) * per_pixel;
+  const std::size_t row_bytes = (row_samples * static_cast<std::size_t>(spec.depth) + 7) / 8;
+  std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(spec.height),
+                                          std::vector<png_byte>(row_bytes, 0));
+  for (int y = 0; y < spec.height; ++y) {
+    for (std::size_t i = 0; i < row_samples; ++i) {
+      const std::uint16_t v = spec.samples[static_cast<std::size_t>(y) * row_samples + i];
+      png_byte* row = rows[static_cast<std::size_t>(y)].data();
+      if (spec.depth == 16) {
+        row[2 * i] = static_cast<png_byte>(v >> 8);
+        row[2 * i + 1] = static_cast<png_byte>(v);
+      } else if (spec.depth == 8) {
+        row[i] = static_cast<png_byte>(v);
+      } else {  // the leftmost sample in the highest bits
+        const std::size_t bit = i * static_cast<std::size_t>(spec.depth);
+        row[bit / 8] |= static_cast<png_byte>(v << (8 - spec.depth - bit % 8));
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& r : rows) pointers.push_back(r.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 void write_bmp(const std::filesystem::path& path, const Surface& image) {

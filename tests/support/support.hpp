@@ -32,6 +32,20 @@ Surface solid(int w, int h, std::uint32_t value, PixelFormat format = PixelForma
 // Writes `image` as a 24-bit BMP file, making folders as needed.
 void write_bmp(const std::filesystem::path& path, const Surface& image);
 
+// A PNG file as libpng writes it: `samples` row by row, each sample at the file's depth
+// (palette indices, grey, grey and alpha, red green blue, or red green blue alpha).
+struct PngSpec {
+  int width = 1, height = 1;
+  int colour_type = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey with alpha, 6 RGB with alpha
+  int depth = 8;
+  bool interlaced = false;
+  std::vector<std::uint16_t> samples;
+  std::vector<Rgb> palette;
+  // tRNS: the palette entries' alpha values, or the one transparent grey or RGB value.
+  std::vector<std::uint16_t> transparent;
+};
+std::vector<std::uint8_t> encode_png(const PngSpec& spec);
+
 struct RunResult {
   int status = -1;                         // exit status, or 128 + signal
   std::string err;                         // everything written to standard error

@@ -18,15 +18,19 @@ struct BmpFields {
   int width = 3, height = 2, bits = 24;
   std::uint32_t compression = 0;
   std::uint32_t header_size = 40;
-  std::int64_t offset = -1;     // -1: right after the header
+  std::int64_t offset = -1;     // -1: right after the header (and its masks)
   std::int64_t truncate = -1;   // -1: whole file
   std::int64_t data_rows = -1;  // rows actually stored; -1: |height|
   bool signature = true;
+  std::vector<std::uint32_t> masks = {};  // bit fields at byte 54: red, green, blue, alpha
 };
+
+constexpr std::uint32_t kFields = 3, kAlphaFields = 6;
 
 std::vector<std::uint8_t> make_bmp(const BmpFields& s) {
   const std::uint32_t offset =
-      s.offset < 0 ? 14 + s.header_size : static_cast<std::uint32_t>(s.offset);
+      s.offset < 0 ? std::max<std::uint32_t>(14 + s.header_size, 54 + 4 * s.masks.size())
+                   : static_cast<std::uint32_t>(s.offset);
   const std::int64_t rows =
       s.data_rows >= 0 ? s.data_rows : std::abs(static_cast<std::int64_t>(s.height));
   const std::int64_t row_bytes =
@@ -62,6 +66,7 @@ std::vector<std::uint8_t> make_bmp(const BmpFields& s) {
   put16(26, 1);
   put16(28, static_cast<unsigned>(s.bits));
   put32(30, s.compression);
+  for (std::size_t i = 0; i < s.masks.size(); ++i) put32(54 + 4 * i, s.masks[i]);
   if (s.truncate >= 0) f.resize(static_cast<std::size_t>(s.truncate));
   return f;
 }
@@ -99,7 +104,62 @@ const std::vector<HostileCase>& hostile_cases() {
       {"8 bits", {.bits = 8}, "8 bits per pixel: this display takes 24-bit or 32-bit files"},
       {"16 bits", {.bits = 16}, "16 bits per pixel"},
       {"RLE8", {.bits = 8, .compression = 1}, "compressed (type 1)"},
-      {"bit fields", {.bits = 32, .compression = 3}, "compressed (type 3)"},
+      {"bit fields, no masks: the pixels where they belong",
+       {.bits = 32, .compression = kFields, .offset = 54},
+       "pixel data offset 54 lies inside the header's bit fields"},
+      {"bit fields of the plain layout",
+       {.bits = 32, .compression = kFields, .masks = {0xFF0000, 0xFF00, 0xFF}},
+       nullptr,
+       3,
+       2},
+      {"bit fields with alpha",
+       {.bits = 32, .compression = kAlphaFields, .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+       nullptr,
+       3,
+       2},
+      {"bit fields of 10 bits",
+       {.bits = 32, .compression = kFields, .masks = {0x3FF00000, 0xFFC00, 0x3FF}},
+       nullptr,
+       3,
+       2},
+      {"bit fields in a 108-byte header",
+       {.bits = 32, .compression = kFields, .header_size = 108, .masks = {0xFF, 0xFF00, 0xFF0000}},
+       nullptr,
+       3,
+       2},
+      {"bit fields, a mask with a gap",
+       {.bits = 32, .compression = kFields, .masks = {0xF0F000, 0xF00, 0xFF}},
+       "the red mask 0x00F0F000 is not one run of adjacent bits"},
+      {"bit fields, a mask of one bit and a lone bit",
+       {.bits = 32, .compression = kFields, .masks = {0xFF0000, 0xFF00, 0x81}},
+       "the blue mask 0x00000081 is not one run"},
+      {"bit fields, two masks share bits",
+       {.bits = 32, .compression = kFields, .masks = {0xFFFF00, 0xFF00, 0xFF}},
+       "the red and green masks share bits (0x00FFFF00, 0x0000FF00)"},
+      {"bit fields, alpha shares bits with blue",
+       {.bits = 32, .compression = kAlphaFields, .masks = {0xFF0000, 0xFF00, 0xFF, 0x7F}},
+       "the blue and alpha masks share bits"},
+      {"bit fields, an empty colour",
+       {.bits = 32, .compression = kFields, .masks = {0xFF0000, 0, 0xFF}},
+       "the green mask is empty"},
+      {"bit fields at 24 bits",
+       {.bits = 24, .compression = kFields, .masks = {0xFF0000, 0xFF00, 0xFF}},
+       "bit fields at 24 bits per pixel: only 16- and 32-bit files have them"},
+      {"bit fields cut short",
+       {.bits = 32, .compression = kFields, .truncate = 60, .masks = {0xFF0000, 0xFF00, 0xFF}},
+       "file cut short inside its bit fields"},
+      {"pixels among the masks",
+       {.bits = 32, .compression = kFields, .offset = 58, .masks = {0xFF0000, 0xFF00, 0xFF}},
+       "lies inside the header's bit fields"},
+      {"pixels among the alpha mask",
+       {.bits = 32,
+        .compression = kAlphaFields,
+        .offset = 66,
+        .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+       "lies inside the header's bit fields"},
+      {"bit fields of 16 bits, on this display",
+       {.bits = 16, .compression = kFields, .masks = {0xF800, 0x7E0, 0x1F}},
+       "16 bits per pixel"},
       {"OS/2 core header", {.header_size = 12}, "header of 12 bytes"},
       {"108-byte header", {.header_size = 108}, nullptr, 3, 2},
       {"124-byte header", {.header_size = 124}, nullptr, 3, 2},
@@ -298,6 +358,72 @@ TEST(Bmp, TopDownAndThirtyTwoBitFiles) {
   EXPECT_EQ(get_pixel(b32.image->view(), 1, 0), 0x070605u);  // fourth byte (8) dropped
 }
 
+// A file of one pixel, `value`, in bit fields of `masks`.
+std::vector<std::uint8_t> one_pixel(int bits, std::vector<std::uint32_t> masks,
+                                    std::uint32_t value) {
+  auto f = make_bmp({.width = 1,
+                     .height = 1,
+                     .bits = bits,
+                     .compression = masks.size() == 4 ? kAlphaFields : kFields,
+                     .masks = masks});
+  const std::size_t at = 54 + 4 * masks.size();
+  for (int i = 0; i < bits / 8; ++i) f[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return f;
+}
+
+// Each colour comes from where its mask says, widened or cut to the display's bits; what alpha
+// holds is dropped, as the fourth byte of a plain 32-bit file is.
+TEST(Bmp, BitFieldsPutEachColourWhereItsMaskSays) {
+  struct Case {
+    const char* name;
+    int bits;
+    std::vector<std::uint32_t> masks;
+    std::uint32_t stored;
+    std::uint32_t shown;  // at 32 bits XRGB, at 16 bits 5-6-5
+  };
+  const Case cases[] = {
+      {"8-8-8", 32, {0xFF0000, 0xFF00, 0xFF}, 0xAB123456, 0x123456},
+      {"8-8-8 and alpha", 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x80123456, 0x123456},
+      {"blue on top", 32, {0xFF, 0xFF00, 0xFF0000}, 0x00123456, 0x563412},
+      {"alpha lowest", 32, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, 0x12345678, 0x123456},
+      {"10-10-10: the top 8 bits",
+       32,
+       {0x3FF00000, 0xFFC00, 0x3FF},
+       0x3FFu << 20 | 0x200u << 10 | 0x0FF,
+       0xFF803F},
+      {"5-6-5 on 32 bits", 32, {0xF800, 0x7E0, 0x1F}, 0xF81F, 0xFF00FF},
+      {"5-6-5", 16, {0xF800, 0x7E0, 0x1F}, 0x1234, 0x1234},
+      {"5-5-5, green widened", 16, {0x7C00, 0x3E0, 0x1F}, 0x0421, 0x0841},
+      {"5-5-5, full", 16, {0x7C00, 0x3E0, 0x1F}, 0x7FFF, 0xFFFF},
+      {"4-4-4 and alpha",
+       16,
+       {0xF00, 0xF0, 0xF, 0xF000},
+       0x0F84,
+       (0xFFu / 8) * 2048 + (0x88u / 4) * 32 + 0x44 / 8},
+      {"3-3-2: short fields repeated",
+       16,
+       {0xE0, 0x1C, 0x3},
+       0xA5,
+       (0xB6u / 8) * 2048 + (0x24u / 4) * 32 + 0x55 / 8},
+      {"1-bit red", 16, {0x8000, 0x7FE0, 0x1F}, 0x8000, 0xF800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PixelFormat display = c.bits == 16 ? PixelFormat::Rgb565 : PixelFormat::Xrgb32;
+    const BmpResult r = decode_bmp(one_pixel(c.bits, c.masks, c.stored), display);
+    ASSERT_TRUE(r.image) << r.error;
+    EXPECT_EQ(get_pixel(r.image->view(), 0, 0), c.shown);
+  }
+}
+
+// At 16 bits a mask can reach no further than the pixel; the 32-bit display refuses such files
+// by their depth already.
+TEST(Bmp, SixteenBitFieldsStayInsideThePixel) {
+  const BmpResult r = decode_bmp(one_pixel(16, {0x1F800, 0x7E0, 0x1F}, 0), PixelFormat::Rgb565);
+  EXPECT_FALSE(r.image);
+  EXPECT_EQ(r.error, "bit fields: the red mask 0x1F800 reaches beyond the 16 bits of a pixel");
+}
+
 TEST(Bmp, DepthRulePerDisplay) {
   EXPECT_TRUE(decode_bmp(make_bmp({.bits = 16}), PixelFormat::Rgb565).image);
   EXPECT_FALSE(decode_bmp(make_bmp({.bits = 32}), PixelFormat::Rgb565).image);
@@ -315,8 +441,8 @@ TEST(Bmp, FilesWrittenByImageMagick) {
       {"im_40_24bit.bmp", nullptr},
       {"im_108_24bit.bmp", nullptr},
       {"im_124_24bit.bmp", nullptr},
-      {"im_124_32bit_alpha.bmp", "compressed (type 3)"},
-      {"im_124_16bit.bmp", "compressed (type 3)"},
+      {"im_124_32bit_alpha.bmp", nullptr},
+      {"im_124_16bit.bmp", "16 bits per pixel: this display takes 24-bit or 32-bit files"},
       {"im_124_4bit.bmp", "4 bits per pixel"},
       {"im_124_rle8.bmp", "compressed (type 1)"},
       {"im_108_1bit.bmp", "1 bits per pixel"},
@@ -342,6 +468,43 @@ TEST(Bmp, FilesWrittenByImageMagick) {
     EXPECT_EQ(get_pixel(v, 2, 1), 0x46505Au);
     EXPECT_EQ(get_pixel(v, 1, 2), 0xFA8007u);
     EXPECT_EQ(get_pixel(v, 4, 2), 0xC86432u);  // bottom right, next to the row's padding byte
+  }
+}
+
+// The same picture in ImageMagick's 16-bit files of bit fields, on a 16-bit display: every colour
+// within two steps of the file's narrowest field (its own rounding, then the display's).
+TEST(Bmp, SixteenBitFilesWrittenByImageMagick) {
+  const Rgb picture[3][5] = {
+      {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}},
+      {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}, {130, 140, 150}},
+      {{1, 2, 3}, {250, 128, 7}, {0, 0, 1}, {9, 0, 0}, {200, 100, 50}},
+  };
+  const std::pair<const char*, int> files[] = {
+      {"im_124_16bit.bmp", 5}, {"im_124_16bit_555.bmp", 5}, {"im_124_16bit_4444.bmp", 4}};
+  for (const auto& [file, bits] : files) {
+    SCOPED_TRACE(file);
+    std::string error;
+    const auto bytes = read_file(std::string(SPIELKURS_BMP_DATA_DIR) + "/" + file, &error);
+    ASSERT_TRUE(bytes) << error;
+    const BmpResult r = decode_bmp(*bytes, PixelFormat::Rgb565);
+    ASSERT_TRUE(r.image) << r.error;
+    ASSERT_EQ(r.image->width(), 5);
+    ASSERT_EQ(r.image->height(), 3);
+    const int tolerance = 2 * (256 >> bits);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 5; ++x) {
+        const Rgb got = unpack_colour(PixelFormat::Rgb565, get_pixel(r.image->view(), x, y));
+        const Rgb& want = picture[y][x];
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_LE(std::abs(got.r - want.r), tolerance);
+        EXPECT_LE(std::abs(got.g - want.g), tolerance);
+        EXPECT_LE(std::abs(got.b - want.b), tolerance);
+      }
+    }
+    // The colours a field holds exactly come out exactly.
+    EXPECT_EQ(get_pixel(r.image->view(), 0, 0), 0xF800u);
+    EXPECT_EQ(get_pixel(r.image->view(), 3, 0), 0xFFFFu);
+    EXPECT_EQ(get_pixel(r.image->view(), 4, 0), 0u);
   }
 }
 

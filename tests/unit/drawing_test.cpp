@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "conductor.hpp"
 #include "platform/headless/headless.hpp"
@@ -241,6 +244,157 @@ TEST_F(DrawingDeathTest, MisusedOutputsAndMissingDrawingsStopTheProgram) {
       stops, "There is no current 2D drawing object\\.");
   CloseDisplay();
   EXPECT_EXIT(ScreenOutput(), stops, "needs an open display");
+}
+
+// The text settings: where, in which colours, and on a box or not; BeginDrawing forgets them.
+TEST_F(DrawingTest, PlacedColouredAndTransparentText) {
+  start();
+  constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kYellow = 0xFFFF00;
+  ClearDisplay(0, 255, 0);
+  BeginDrawing(ScreenOutput());
+  PenColor(0, 0, 255);
+  SetTextPosition(300, 200);
+  SetTextColor(255, 0, 0);
+  SetTextBackground(255, 255, 0);
+  PrintText("K");
+  PrintText("K");         // continues at 308, 200 in the same colours
+  FillBox(0, 100, 4, 4);  // the pen colour stays the shapes'
+  SetTextTransparent(1);
+  SetTextPosition(-3, 500);  // cut off at the left edge
+  PrintText("K");
+  EndDrawing();
+  for (int copy = 0; copy < 2; ++copy) {
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        SCOPED_TRACE(testing::Message() << "K " << copy << " at " << x << "," << y);
+        EXPECT_EQ(px(300 + 8 * copy + x, 200 + y), kLetterK[y][x] == '#' ? kRed : kYellow);
+      }
+    }
+  }
+  EXPECT_EQ(px(299, 200), kGreen);
+  EXPECT_EQ(px(316, 200), kGreen);
+  EXPECT_EQ(px(300, 216), kGreen);
+  EXPECT_EQ(px(0, 100), kBlue);
+  // Transparent: the glyph's pixels in red, everything between them as it was.
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(px(x, 500 + y), kLetterK[y][x + 3] == '#' ? kRed : kGreen) << x << "," << y;
+    }
+  }
+  // A new drawing: black on white at the top left again, opaque.
+  BeginDrawing(ScreenOutput());
+  PrintText("K");
+  EndDrawing();
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(px(x, y), kLetterK[y][x] == '#' ? kBlack : kWhite);
+  }
+}
+
+// With the defaults set by hand, PrintText writes what it always wrote.
+TEST_F(DrawingTest, TheDefaultsSetByHandChangeNothing) {
+  start();
+  ClearDisplay(0, 255, 0);
+  BeginDrawing(ScreenOutput());
+  PenColor(10, 20, 30);
+  PrintText("KOLLISION ");
+  PrintText("Grüße");
+  EndDrawing();
+  const Surface plain = region(0, 0, 200, 16);
+  ClearDisplay(0, 255, 0);
+  BeginDrawing(ScreenOutput());
+  SetTextPosition(0, 0);
+  SetTextBackground(255, 255, 255);
+  SetTextTransparent(0);
+  SetTextColor(10, 20, 30);
+  PrintText("KOLLISION ");
+  PrintText("Grüße");
+  EndDrawing();
+  const Surface set = region(0, 0, 200, 16);
+  EXPECT_EQ(std::memcmp(plain.data(), set.data(), plain.size_bytes()), 0);
+}
+
+// DrawBox and DrawCircle through the operations: the edges of what FillBox and FillCircle
+// fill with the same numbers, also where the display's edge cuts them.
+TEST_F(DrawingTest, OutlinesAreTheFillsEdges) {
+  start();
+  struct Case {
+    bool circle;
+    int x, y, a, b;
+  };
+  const Case cases[] = {{false, 100, 120, 57, 33},
+                        {false, 790, -5, 30, 20},
+                        {true, 400, 300, 80, 0},
+                        {true, 5, 595, 17, 0},
+                        {true, 250, 250, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    ClearDisplay(0, 0, 0);
+    BeginDrawing(ScreenOutput());
+    PenColor(255, 255, 255);
+    if (c.circle) {
+      FillCircle(c.x, c.y, c.a);
+    } else {
+      FillBox(c.x, c.y, c.a, c.b);
+    }
+    EndDrawing();
+    // The fill's edge as the picture shows it; where the fill reaches the display's border its
+    // neighbour beyond is still inside the fill, so the border is edge only where the shape ends.
+    const int left = c.circle ? c.x - c.a : c.x, right = c.circle ? c.x + c.a - 1 : c.x + c.a - 1;
+    const int top = c.circle ? c.y - c.a : c.y, bottom = c.circle ? c.y + c.a - 1 : c.y + c.b - 1;
+    auto filled = [&](int x, int y) {
+      if (x < 0 || y < 0 || x >= 800 || y >= 600) {
+        // Beyond the display: filled when the shape goes on there.
+        if (x < left || x > right || y < top || y > bottom) return false;
+        if (!c.circle) return true;
+        const long long dx = 2LL * x + 1 - 2LL * c.x, dy = 2LL * y + 1 - 2LL * c.y;
+        return dx * dx + dy * dy <= 4LL * c.a * c.a;
+      }
+      return px(x, y) == kWhite;
+    };
+    std::vector<std::pair<int, int>> edge;
+    for (int y = 0; y < 600; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        if (filled(x, y) &&
+            !(filled(x - 1, y) && filled(x + 1, y) && filled(x, y - 1) && filled(x, y + 1))) {
+          edge.emplace_back(x, y);
+        }
+      }
+    }
+    ClearDisplay(0, 0, 0);
+    BeginDrawing(ScreenOutput());
+    PenColor(255, 255, 255);
+    if (c.circle) {
+      DrawCircle(c.x, c.y, c.a);
+    } else {
+      DrawBox(c.x, c.y, c.a, c.b);
+    }
+    EndDrawing();
+    std::vector<std::pair<int, int>> drawn;
+    for (int y = 0; y < 600; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        if (px(x, y) == kWhite) drawn.emplace_back(x, y);
+      }
+    }
+    EXPECT_FALSE(edge.empty());
+    EXPECT_EQ(drawn, edge);
+  }
+}
+
+TEST_F(DrawingTest, ALineInThePenColourBothEndsIncluded) {
+  start();
+  ClearDisplay(0, 0, 0);
+  BeginDrawing(ScreenOutput());
+  PenColor(0, 255, 0);
+  DrawLine(10, 10, 20, 15);
+  DrawLine(-2000000000, 599, 2000000000, 599);  // the bottom row, from far beyond both sides
+  EndDrawing();
+  EXPECT_EQ(px(10, 10), kGreen);
+  EXPECT_EQ(px(20, 15), kGreen);
+  EXPECT_EQ(px(9, 10), kBlack);
+  EXPECT_EQ(px(21, 15), kBlack);
+  int on_row = 0;
+  for (int x = 0; x < 800; ++x) on_row += px(x, 599) == kGreen;
+  EXPECT_EQ(on_row, 800);
 }
 
 }  // namespace

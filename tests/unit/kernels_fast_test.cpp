@@ -263,7 +263,7 @@ enum class Kind { Disc, Ring, Stripes, Dots, Scattered };
 
 Surface picture(Kind kind, int w, int h, PixelFormat f, std::uint32_t key, int density,
                 std::mt19937& rng) {
-  const std::uint32_t mask = f == PixelFormat::Rgb565 ? 0xFFFFu : 0xFFFFFFu;
+  const std::uint32_t mask = pixel_mask(f);
   auto colour = [&] {
     std::uint32_t v;
     do v = rng() & mask;
@@ -351,14 +351,17 @@ TEST(KeySpans, ChooseRunsForShapesAndTheVectorCopyForScatteredKeys) {
 // corner, lie wholly inside, or miss the target entirely.
 TEST(KeySpans, CopyBitForBitAsThePlainKeyedCopy) {
   std::mt19937 rng(11);
-  const PixelFormat formats[] = {PixelFormat::Xrgb32, PixelFormat::Rgb565, PixelFormat::Bgr24};
+  // The indexed layouts' runs are single bytes: a run of one pixel is one byte to copy.
+  const PixelFormat formats[] = {PixelFormat::Xrgb32, PixelFormat::Rgb565, PixelFormat::Bgr24,
+                                 PixelFormat::Indexed8, PixelFormat::Indexed4};
   const Kind kinds[] = {Kind::Disc, Kind::Ring, Kind::Stripes, Kind::Dots, Kind::Scattered};
   int round = 0;
   for (const PixelFormat f : formats) {
     for (const Kind kind : kinds) {
       for (int density : {0, 5, 30, 50, 70, 95, 100}) {
         if (kind != Kind::Scattered && density != 0) continue;
-        const std::uint32_t key = round % 2 ? 0 : (f == PixelFormat::Rgb565 ? 0xF81Fu : 0xFF00FFu);
+        const std::uint32_t key =
+            round % 2 ? 0 : (f == PixelFormat::Rgb565 ? 0xF81Fu : 0xFF00FFu) & pixel_mask(f);
         const int sw = 1 + static_cast<int>(rng() % 70), sh = 1 + static_cast<int>(rng() % 40);
         const Surface src = picture(kind, sw, sh, f, key, density, rng);
         const int tw = 20 + static_cast<int>(rng() % 60), th = 10 + static_cast<int>(rng() % 30);

@@ -75,7 +75,7 @@ TEST(Replay, TheSessionsKeysAndFocusReachTheProgramAndTheScreensDoNot) {
   const auto first = r.poll();
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].kind, EventKind::KeyDown);
-  EXPECT_EQ(first[0].key, Key::code(205));
+  EXPECT_EQ(first[0].code, 205);
   EXPECT_EQ(r.screen->polls, 1) << "the screen is asked as often as without a replay";
   // In front as the session says, whatever the screen answers; the picture goes to the screen.
   EXPECT_EQ(r.platform->present({}, true), Presented::Shown);
@@ -92,7 +92,7 @@ TEST(Replay, TheScreensQuitGetsThroughAtAPollAndAtAWait) {
   r.screen->user = {key_down(1), Event::of(EventKind::Quit, platform::kNoWindow)};
   const auto polled = r.poll();
   ASSERT_EQ(polled.size(), 2u);
-  EXPECT_EQ(polled[0].key, Key::code(205));
+  EXPECT_EQ(polled[0].code, 205);
   EXPECT_EQ(polled[1].kind, EventKind::Quit);
 
   r.platform->open_window(0, platform::WindowRequest{});
@@ -132,7 +132,7 @@ int escape_seen(platform::replay::Player& player, int most, bool open_display = 
         front = e.kind == EventKind::FocusGained;
         escape = false;  // a change of focus lets every key go
       }
-      if ((e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) && e.key == Key::code(1)) {
+      if ((e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) && e.code == 1) {
         escape = e.kind == EventKind::KeyDown;
       }
     }
@@ -202,7 +202,7 @@ TEST(Replay, TheLimitHoldsAfterTheProgramClosedItsDisplay) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].kind, EventKind::FocusGained);
   EXPECT_EQ(out[1].kind, EventKind::KeyDown);
-  EXPECT_EQ(out[1].key, Key::code(1));
+  EXPECT_EQ(out[1].code, 1);
 }
 
 }  // namespace

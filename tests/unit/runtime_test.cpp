@@ -2,7 +2,10 @@
 #include "spielkurs/runtime.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/headless/headless.hpp"
@@ -171,6 +174,58 @@ TEST_F(RuntimeDeathTest, ChecksStopTheProgramWithTheCallersLine) {
   EXPECT_EXIT(KeyboardPushed(256), ::testing::ExitedWithCode(1), "Key code 256 is out of range");
   CloseDisplay();
   EXPECT_EXIT(ClearDisplay(0, 0, 0), ::testing::ExitedWithCode(1), "needs an open display");
+}
+
+// The process's address space now, in bytes.
+rlim_t address_space() {
+  rlim_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A display whose memory is not to be had is refused by OpenDisplay with 0, and one that opens
+// flips without asking for more: below 32 bits the picture converted for showing is made with the
+// buffers. Each case runs in a child whose address space is capped 100 MB above what it has.
+TEST_F(RuntimeDeathTest, ADisplayIsRefusedWhenItsMemoryIsNotToBeHad) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory: "
+                  "the address space cannot be capped under it";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  start();
+  struct Case {
+    const char* name;
+    int width, height, depth;
+    bool opens;
+  };
+  // At 6000 x 6000 the two buffers of 8 or 4 bits take 72 MB, their 32-bit picture 144 MB more.
+  const Case cases[] = {
+      {"8 bits, the picture does not fit", 6000, 6000, 8, false},
+      {"4 bits, the picture does not fit", 6000, 6000, 4, false},
+      {"16 bits, the buffers do not fit", 6000, 6000, 16, false},
+      {"32 bits, the buffers do not fit", 6000, 6000, 32, false},
+      {"8 bits, all of it fits", 2000, 2000, 8, true},
+      {"4 bits, all of it fits", 2000, 2000, 4, true},
+  };
+  constexpr int kOpened = 10, kRefused = 20;
+  const auto capped_open = [](const Case& c) {
+    const rlim_t limit = address_space() + (rlim_t{100} << 20);
+    const rlimit cap{limit, limit};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(1);
+    const int opened = OpenDisplay(c.width, c.height, c.depth, "Vollbild");
+    if (opened == 1) {
+      ClearDisplay(255, 255, 255);
+      PresentFrame();
+      PresentFrame();
+    } else if (OpenDisplay(800, 600, c.depth, "Vollbild") != 1) {
+      std::_Exit(2);  // a refusal leaves the program free to open a smaller one
+    }
+    std::_Exit(opened == 1 ? kOpened : kRefused);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(capped_open(c), ::testing::ExitedWithCode(c.opens ? kOpened : kRefused), "");
+  }
 }
 
 }  // namespace

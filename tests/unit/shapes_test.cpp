@@ -1,8 +1,11 @@
 // The text and shape rasterisers on plain surfaces: coverage, roundness, symmetry, clipping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "raster/raster.hpp"
@@ -164,6 +167,161 @@ TEST(DrawText, OpaqueBoxClippedAndTransparentText) {
   EXPECT_GT(count(t, 7), 100);
   draw_text(t.view(), INT_MAX, INT_MIN, "KOLLISION", kInk, 0u);  // far away: nothing, no crash
   EXPECT_EQ(count(t, 0), 0);
+}
+
+// The edge of what is filled with kInk on `s`: filled pixels with a 4-neighbour that is not; a
+// neighbour off the surface counts as not filled, so shapes under test keep a margin.
+Surface edge_of(const Surface& s) {
+  Surface e = test::solid(s.width(), s.height(), 0);
+  auto filled = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < s.width() && y < s.height() && get_pixel(s.view(), x, y) == kInk;
+  };
+  for (int y = 0; y < s.height(); ++y) {
+    for (int x = 0; x < s.width(); ++x) {
+      if (filled(x, y) &&
+          !(filled(x - 1, y) && filled(x + 1, y) && filled(x, y - 1) && filled(x, y + 1))) {
+        put_pixel(e.view(), x, y, kInk);
+      }
+    }
+  }
+  return e;
+}
+
+// A window of `s`: a view of its pixels from (x, y), w x h, drawn on as a surface of its own.
+SurfaceView window_of(Surface& s, int x, int y, int w, int h) {
+  SurfaceView v = s.view();
+  v.pixels = v.row(y) + static_cast<std::ptrdiff_t>(x) * 4;
+  v.width = w;
+  v.height = h;
+  return v;
+}
+
+// What `window` (at x, y of `whole`) should show: that part of `whole`, pixel by pixel.
+::testing::AssertionResult window_matches(const Surface& whole, const Surface& window, int x,
+                                          int y) {
+  for (int j = 0; j < window.height(); ++j) {
+    for (int i = 0; i < window.width(); ++i) {
+      if (get_pixel(window.view(), i, j) != get_pixel(whole.view(), x + i, y + j)) {
+        return ::testing::AssertionFailure() << "differs at (" << i << ", " << j << ")";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct Shape {
+  std::int64_t x, y, a, b;  // a box's corner and size, or a circle's centre, radius and nothing
+};
+
+TEST(Outlines, AreTheFillsEdgesWholeAndClipped) {
+  const Shape boxes[] = {{20, 20, 1, 1}, {20, 20, 1, 9},   {20, 20, 2, 7},
+                         {20, 20, 3, 3}, {15, 25, 40, 30}, {30, 30, 9, 2}};
+  const Shape circles[] = {{40, 40, 1, 0}, {40, 40, 2, 0},  {40, 40, 3, 0},
+                           {41, 39, 7, 0}, {50, 50, 20, 0}, {60, 60, 33, 0}};
+  for (int kind = 0; kind < 2; ++kind) {
+    for (const Shape& sh :
+         kind == 0 ? std::span<const Shape>(boxes) : std::span<const Shape>(circles)) {
+      SCOPED_TRACE(testing::Message() << (kind == 0 ? "box " : "circle ") << sh.x << "," << sh.y
+                                      << " " << sh.a << " " << sh.b);
+      Surface fill = test::solid(120, 120, 0), line = test::solid(120, 120, 0);
+      if (kind == 0) {
+        fill_box(fill.view(), sh.x, sh.y, sh.a, sh.b, kInk);
+        outline_box(line.view(), sh.x, sh.y, sh.a, sh.b, kInk);
+      } else {
+        fill_circle(fill.view(), sh.x, sh.y, sh.a, kInk);
+        outline_circle(line.view(), sh.x, sh.y, sh.a, kInk);
+      }
+      const Surface edge = edge_of(fill);
+      EXPECT_EQ(picture(line), picture(edge));
+      EXPECT_GT(count(line), 0);
+      // Cut off by a smaller surface whose corner lies inside the shape, the outline is that
+      // part of the whole edge: the surface's border draws no edge of its own.
+      for (const auto& [wx, wy] : {std::pair{sh.x + 1, sh.y + 1}, std::pair{sh.x - 5, sh.y - 5}}) {
+        Surface whole = test::solid(120, 120, 0);
+        const int x0 = static_cast<int>(std::clamp<std::int64_t>(wx, 0, 100));
+        const int y0 = static_cast<int>(std::clamp<std::int64_t>(wy, 0, 100));
+        const SurfaceView part = window_of(whole, x0, y0, 20, 20);
+        if (kind == 0) {
+          outline_box(part, sh.x - x0, sh.y - y0, sh.a, sh.b, kInk);
+        } else {
+          outline_circle(part, sh.x - x0, sh.y - y0, sh.a, kInk);
+        }
+        Surface seen = test::solid(20, 20, 0);
+        for (int j = 0; j < 20; ++j) {
+          for (int i = 0; i < 20; ++i) put_pixel(seen.view(), i, j, get_pixel(part, i, j));
+        }
+        EXPECT_TRUE(window_matches(edge, seen, x0, y0));
+        // Nothing outside the window.
+        EXPECT_EQ(count(whole), count(seen));
+      }
+    }
+  }
+}
+
+TEST(Outlines, NothingWithoutASizeAndNothingFarAway) {
+  Surface s = test::solid(16, 16, 0);
+  outline_box(s.view(), 2, 2, 0, 5, kInk);
+  outline_box(s.view(), 2, 2, 5, -1, kInk);
+  outline_circle(s.view(), 8, 8, 0, kInk);
+  outline_circle(s.view(), 8, 8, INT_MIN, kInk);
+  outline_box(s.view(), INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk);  // ends at -2, -2: off
+  EXPECT_EQ(count(s), 0);
+  // A huge circle around the surface: its edge is far outside, nothing inside is edge.
+  outline_circle(s.view(), 8, 8, INT_MAX, kInk);
+  EXPECT_EQ(count(s), 0);
+  // A huge box through the surface: only its edge column at x 3 shows.
+  outline_box(s.view(), 3, -1000, INT_MAX, INT_MAX, kInk);
+  EXPECT_EQ(count(s), 16);
+}
+
+TEST(DrawLine, StepsAlongTheLongerAxisBothEndsIncluded) {
+  struct Case {
+    int x1, y1, x2, y2;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {0, 0, 7, 3, {"##......", "..##....", "....##..", "......##"}},
+      {7, 3, 0, 0, {"##......", "..##....", "....##..", "......##"}},
+      {1, 0, 2, 3, {".#......", ".#......", "..#.....", "..#....."}},
+      {5, 2, 5, 2, {"........", "........", ".....#..", "........"}},
+      {6, 1, 2, 1, {"........", "..#####.", "........", "........"}},
+      {0, 3, 3, 0, {"...#....", "..#.....", ".#......", "#......."}},
+      {-8, -2, 15, 3, {"####....", "....####", "........", "........"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);
+    Surface s = test::solid(8, 4, 0);
+    draw_line(s.view(), c.x1, c.y1, c.x2, c.y2, kInk);
+    EXPECT_EQ(picture(s), c.want);
+  }
+}
+
+TEST(DrawLine, FarEndsCostNothingAndClipToTheSamePixels) {
+  // The diagonal through the whole 32-bit plane crosses the surface on x == y.
+  Surface s = test::solid(40, 30, 0);
+  draw_line(s.view(), INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x)
+      EXPECT_EQ(get_pixel(s.view(), x, y) == kInk, x == y) << x << "," << y;
+  }
+  // A line drawn on a window of a surface shows what the whole surface shows there.
+  const int lines[][4] = {{-300, 7, 500, 53}, {13, -1000, 29, 900}, {100, 0, -20, 90}};
+  for (const auto& l : lines) {
+    Surface whole = test::solid(120, 120, 0), big = test::solid(120, 120, 0);
+    draw_line(big.view(), l[0], l[1], l[2], l[3], kInk);
+    const SurfaceView part = window_of(whole, 10, 20, 30, 40);
+    draw_line(part, l[0] - 10, l[1] - 20, l[2] - 10, l[3] - 20, kInk);
+    int inside = 0;
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        const bool in = x >= 10 && x < 40 && y >= 20 && y < 60;
+        const std::uint32_t want = in ? get_pixel(big.view(), x, y) : 0u;
+        ASSERT_EQ(get_pixel(whole.view(), x, y), want) << x << "," << y;
+        inside += in && want == kInk;
+      }
+    }
+    EXPECT_GT(inside, 0);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// kurs inspect: loads a BMP file as the runtime would on the 800x600x32 display and says how it
-// went.
+// kurs inspect: loads a BMP or PNG file as the runtime would on the 800x600x32 display and says how
+// it went.
 //
 // Exit status: 0 the file loads (and the picture was written, if asked for); 1 the file is
 // refused; 2 the command line is wrong; 3 the file loads, but the picture could not be written.
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "image/bmp.hpp"
+#include "image/image_file.hpp"
 #include "image/png.hpp"
 
 namespace {
@@ -34,14 +34,14 @@ int main(int argc, char** argv) {
     }
   }
   if (file == nullptr) {
-    std::fprintf(stderr, "usage: kurs inspect <file.bmp> [--png out.png]\n");
+    std::fprintf(stderr, "usage: kurs inspect <file.bmp|file.png> [--png out.png]\n");
     return kUsage;
   }
   std::string path = file;
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  const sk::BmpResult r = sk::load_bmp_file(path, sk::PixelFormat::Xrgb32);
+  const sk::ImageFile r = sk::load_image_file(path, sk::PixelFormat::Xrgb32);
   if (r.unreadable) {
     // The runtime's check stops a program only where no file is; other unreadable files load
     // as nothing, and the first draw of that sprite stops it instead.
@@ -60,9 +60,8 @@ int main(int argc, char** argv) {
     std::printf("%s: refused: %s\n", file, r.error.c_str());
     return kRefused;
   }
-  std::printf("%s: loads: %d x %d pixels (%d bits per pixel, %s)\n", file, r.image->width(),
-              r.image->height(), r.header.bits_per_pixel,
-              r.header.height < 0 ? "stored top row first" : "stored bottom row first");
+  std::printf("%s: loads: %d x %d pixels (%s)\n", file, r.image->width(), r.image->height(),
+              r.description.c_str());
   if (png != nullptr) {
     // The answer above stands; only the picture is missing, which its own status tells apart.
     std::fflush(stdout);

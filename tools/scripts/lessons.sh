@@ -5,6 +5,7 @@
 #                              LESSON_KIND, LESSON_SUMMARY, LESSON_CONTROLS, LESSON_KEYS and
 #                              LESSON_IMAGES (space separated); on a fault it prints the reader's
 #                              one line "<file>:<line>: <what>" on standard error and returns 1
+#   lesson_read_one <dir> <name> reads <dir>/<name>/lesson.txt alone into the same maps
 #   lessons_stage <demos dir> <name> <generated images dir> <files dir>
 #                              copies exactly the images the lesson names into <files dir>:
 #                              each from demos/<name>/files/, else from the generator's folder
@@ -18,13 +19,24 @@ _lesson_fault() {
 }
 
 lessons_read() {
-  local demos="$1" said status=0 line us=$'\x1f'
-  command -v cmake >/dev/null ||
-    { _lesson_fault "reading the lessons needs cmake (apt-get install cmake)"; return 1; }
-  said="$(cmake -DSPIELKURS_DEMOS="$demos" -P "$LESSONS_READER" 2>&1)" || status=$?
   LESSONS=()
   declare -gA LESSON_NUMBER=() LESSON_KIND=() LESSON_SUMMARY=() LESSON_CONTROLS=() LESSON_KEYS=() \
     LESSON_IMAGES=()
+  _lessons_ask -DSPIELKURS_DEMOS="$1"
+}
+
+# Reads the one lesson <demos dir>/<name>/ alone into the maps beside those read before (a
+# learner's copy, whose number others share).
+lesson_read_one() {
+  declare -gA LESSON_NUMBER LESSON_KIND LESSON_SUMMARY LESSON_CONTROLS LESSON_KEYS LESSON_IMAGES
+  _lessons_ask -DSPIELKURS_DEMOS="$1" -DSPIELKURS_LESSON="$2"
+}
+
+_lessons_ask() {
+  local said status=0 us=$'\x1f'
+  command -v cmake >/dev/null ||
+    { _lesson_fault "reading the lessons needs cmake (apt-get install cmake)"; return 1; }
+  said="$(cmake "$@" -P "$LESSONS_READER" 2>&1)" || status=$?
   local what number name kind summary controls keys images
   while IFS="$us" read -r what number name kind summary controls keys images; do
     case "$what" in

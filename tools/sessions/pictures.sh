@@ -21,9 +21,11 @@ mkdir -p "$WORK/files" "$ROOT/docs/pictures"
 
 stale=()
 for session in "$ROOT"/docs/sessions/*.session; do
-  lesson="$(sed -n '1s/^# spielkurs session [0-9]* \([A-Za-z0-9_]*\)$/\1/p' "$session")"
-  [ -n "$lesson" ] || { echo "pictures.sh: $session has no session header" >&2; exit 1; }
-  flips="$(sed -n 's/^# end after [0-9]* snapshots and \([0-9]*\) flips$/\1/p' "$session")"
+  # The session's lesson and how far it went, from the runtime's own reader.
+  { read -r lesson && read -r flips; } < <("$BIN/kurs-session" "$session" lesson flips) ||
+    { echo "pictures.sh: $session does not read as a session" >&2; exit 1; }
+  [[ "$lesson" =~ ^[A-Za-z0-9_]+$ ]] ||
+    { echo "pictures.sh: $session has no session header of a lesson" >&2; exit 1; }
   frames="$WORK/$lesson"
   mkdir -p "$frames"
   settings=(SPIELKURS_PLATFORM=headless "SPIELKURS_INPUT=$session" "SPIELKURS_CAPTURE=$frames")
@@ -35,7 +37,7 @@ for session in "$ROOT"/docs/sessions/*.session; do
   fi
   (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY "${settings[@]}" "$BIN/$lesson" >/dev/null 2>&1) ||
     { echo "pictures.sh: $lesson did not replay $session" >&2; exit 1; }
-  mapfile -t shown < <(find "$frames" \( -name 'frame-*.png' -o -name 'window-[0-9]*.png' \) | sort)
+  mapfile -t shown < <(find "$frames" \( -name 'frame-*.png' -o -name 'window-[0-9]*.png' \) | sort -V)
   [ ${#shown[@]} -gt 0 ] || continue
   # Half size by dropping every other pixel, and one canvas for all (a maximised window is larger).
   mogrify -sample 50% "${shown[@]}"

@@ -94,9 +94,11 @@ void ClearDisplay(int red, int green, int blue, SK_CALLER);
 // - "PresentFrame needs an open display: call OpenDisplay first."
 void PresentFrame(SK_CALLER);
 
-// Takes a snapshot of every key, which KeyboardPushed answers from until the next snapshot.
-// Result: 1 when a snapshot was taken; 0 while the user is away from the display, when the last
-//   snapshot stays.
+// Takes a snapshot of every key, which KeyboardPushed, KeyWentDown and KeyWentUp answer from
+// until the next snapshot. The keys are those of the display window or, in a program of windows,
+// of the window in front: a window that opens is in front until another one is activated.
+// Result: 1 when a snapshot was taken; 0 while neither the display nor a window of the program is
+//   in front (the user is away), when the last snapshot stays.
 // When: after InitKeyboard, once a pass before the pass's key tests.
 // Checks:
 // - "ExamineKeyboard needs the keyboard: call InitKeyboard first."
@@ -111,18 +113,41 @@ int ExamineKeyboard(SK_CALLER);
 // - "Key code <key> is out of range: key codes go from 0 to 255."
 int KeyboardPushed(int key, SK_CALLER);
 
-// Loads an uncompressed BMP file into sprite slot `number`, in the display's pixel format; black
-// (0) is the key colour DrawSpriteKeyed leaves out. Whatever the slot held is released first.
+// Whether a key went down between the last two snapshots: down at the last one, up at the one
+// before it. A pass that calls ExamineKeyboard once sees each press once, however long it is held.
+// key: a key code, 0 to 255, as for KeyboardPushed.
+// Result: 1 when the key went down, else 0; 0 before the first snapshot, and after an
+//   ExamineKeyboard that gave 0 (no new snapshot: nothing changed).
+// When: at any time; after ExamineKeyboard to see the keys.
+// Checks:
+// - "Key code <key> is out of range: key codes go from 0 to 255."
+int KeyWentDown(int key, SK_CALLER);
+
+// Whether a key went up between the last two snapshots: up at the last one, down at the one
+// before it.
+// key: a key code, 0 to 255, as for KeyboardPushed.
+// Result: 1 when the key went up, else 0; 0 after an ExamineKeyboard that gave 0.
+// When: at any time; after ExamineKeyboard to see the keys.
+// Checks:
+// - "Key code <key> is out of range: key codes go from 0 to 255."
+int KeyWentUp(int key, SK_CALLER);
+
+// Loads an uncompressed BMP file or a PNG file (told apart by their first bytes, not by their
+// names) into sprite slot `number`, in the display's pixel format; black (0) is the key colour
+// DrawSpriteKeyed leaves out, and so is every PNG pixel whose alpha is below 128. Whatever the slot
+// held is released first.
 // number: 0 to 10000; a number beyond the table grows it to that number and 50 slots more.
 // path: the file, relative to the working directory; `\` and `/` both separate folders.
 // mode: 0 keeps the pixels with the display: they are lost when the user switches away and
 //   loaded again from the file (by PresentFrame, or by the next draw of the sprite, which then
 //   misses one frame). 1 keeps them in the program's memory, never lost: the effects read them.
-// Result: 1 when the slot holds the image; 0 when the file cannot be used (not a BMP file,
-//   compressed, cut short, a depth other than 24 bits or the display's own, wider or higher than
-//   32767 pixels): then the slot stays empty. `./kurs inspect <file>` says why a file is refused.
-//   On a display of 8 or 4 bits only a file of the display's own depth loads, byte for byte as
-//   indices (its own colour table is not read); a 24-bit file is refused there.
+// Result: 1 when the slot holds the image; 0 when the file cannot be used (neither BMP nor PNG, a
+//   compressed BMP, cut short, a BMP depth other than 24 bits or the display's own, wider or
+//   higher than 32767 pixels; on an 8- or 4-bit display a PNG without a palette that fits it):
+//   then the slot stays empty; the browser build reads BMP files only. `./kurs inspect <file>`
+//   says why a file is refused. On a display of 8 or 4 bits only a BMP file of the display's own
+//   depth loads, byte for byte as indices (its own colour table is not read); a 24-bit file is
+//   refused there.
 // When: while the display is open.
 // Checks:
 // - "LoadSpriteFile needs an open display: call OpenDisplay first."
@@ -208,7 +233,9 @@ int SpritesTouch(int sprite1, int x1, int y1, int sprite2, int x2, int y2, SK_CA
 SkOutput ScreenOutput(SK_CALLER);
 
 // Starts 2D drawing on an output, after ending the drawing still open. The drawing colour is
-// black, the text position the output's top left corner, and text is written on white.
+// black, the text position the output's top left corner, and text is written in the drawing
+// colour on a white box (the text settings SetTextColor and the others change that until the
+// drawing ends).
 // output: from ScreenOutput or WindowOutput.
 // Result: non-zero when drawing can begin; 0 when the output's window has closed since.
 // When: after ScreenOutput or WindowOutput; end the drawing before drawing sprites.
@@ -235,11 +262,77 @@ std::intptr_t BeginDrawing(SkOutput output, SK_CALLER);
 // - "There is no current 2D drawing object."
 int PrintText(const char* text, SK_CALLER);
 
+// Moves the text position: the next PrintText writes its first character's cell with its top
+// left corner at (x, y), and the position moves on from there as PrintText says.
+// x, y: any numbers; the output's top left corner is (0, 0).
+// When: between BeginDrawing and EndDrawing; the position lasts until the drawing ends.
+// Checks:
+// - "There is no current 2D drawing object."
+void SetTextPosition(int x, int y, SK_CALLER);
+
+// Sets the colour of the following texts' glyphs, apart from the drawing colour: after it,
+// PenColor changes the shapes' colour only.
+// red, green, blue: 0 to 255 each.
+// When: between BeginDrawing and EndDrawing; the colour lasts until the drawing ends (BeginDrawing
+//   writes texts in the drawing colour again).
+// Checks:
+// - "There is no current 2D drawing object."
+void SetTextColor(int red, int green, int blue, SK_CALLER);
+
+// Sets the colour of the box the following texts are written on (white after BeginDrawing).
+// red, green, blue: 0 to 255 each.
+// When: between BeginDrawing and EndDrawing; the colour lasts until the drawing ends.
+// Checks:
+// - "There is no current 2D drawing object."
+void SetTextBackground(int red, int green, int blue, SK_CALLER);
+
+// Whether the following texts leave their box out: with 1 only the glyphs' pixels are drawn and
+// what lies between them stays; with 0 (after BeginDrawing) they are written on their box.
+// on: 1 for transparent text, 0 for text on its box; any other non-zero number acts as 1.
+// When: between BeginDrawing and EndDrawing; the setting lasts until the drawing ends.
+// Checks:
+// - "There is no current 2D drawing object."
+void SetTextTransparent(int on, SK_CALLER);
+
 // Ends the open drawing: a screen output's context goes back to the back buffer, and a window
 // shows what was drawn on it. Does nothing without an open drawing.
 // When: after the drawing, before drawing sprites or PresentFrame.
 // Checks: none.
 void EndDrawing();
+
+// --- Sound -------------------------------------------------------------------------------
+
+// Loads a WAV file into sound slot `number`, converted to the output's 48000 Hz stereo. A sound
+// playing from the slot plays on to its end.
+// number: 0 to 255.
+// path: the file, relative to the working directory; `\` and `/` both separate folders. 8- or
+//   16-bit PCM, mono or stereo, at any rate from 1000 to 384000 Hz, at most five minutes long.
+// Result: 1 when the slot holds the sound; 0 when the file cannot be used (not a WAV file, not
+//   PCM, another sample size, more channels, cut short, too long): then the slot is empty.
+// When: at any time; sounds play as the display's passes go (PresentFrame).
+// Checks:
+// - "Sound number <number> is out of range: sound numbers go from 0 to 255."
+// - "Sprite filename not found !" when no file is at `path` (a folder is none), as for
+//   LoadSpriteFile; the second line names the path looked for and the working directory.
+int LoadSound(int number, const char* path, SK_CALLER);
+
+// Starts sound `number` from its beginning, beside the sounds playing (the same one may play
+// several times over itself): they are added up and clipped. Up to 16 sounds play at once; a
+// 17th makes the one that started first stop. The sound begins with the pass's sound, which
+// the next PresentFrame hands on: exactly at that pass's first sample. Where there is no sound
+// device, nothing is heard (one line on standard error says so, once).
+// number: a loaded sound, 0 to 255.
+// When: at any time after LoadSound.
+// Checks:
+// - "Sound number <number> is out of range: sound numbers go from 0 to 255."
+// - "Sound number <number> holds no sound." when the slot is empty; the second line says why
+//   (never loaded, or its file could not be used and why).
+void PlaySound(int number, SK_CALLER);
+
+// Stops every sound playing.
+// When: at any time.
+// Checks: none.
+void StopSounds();
 
 // --- Software effects --------------------------------------------------------------------
 
@@ -320,8 +413,9 @@ int WaitEvent(SK_CALLER);
 // - "There is no current Window."
 SkOutput WindowOutput(SK_CALLER);
 
-// Sets the colour of the following texts, circles and boxes of the open drawing, on a window's
-// output or the screen's (ScreenOutput) alike.
+// Sets the colour of the following texts, circles, boxes and lines of the open drawing, on a
+// window's output or the screen's (ScreenOutput) alike; of the texts only until SetTextColor gives
+// them their own.
 // red, green, blue: 0 to 255 each.
 // When: between BeginDrawing and EndDrawing.
 // Checks:
@@ -346,5 +440,34 @@ void FillCircle(int x, int y, int radius, SK_CALLER);
 // Checks:
 // - "There is no current 2D drawing object."
 void FillBox(int x, int y, int width, int height, SK_CALLER);
+
+// Draws a line in the drawing colour from (x1, y1) to (x2, y2), both ends included: one pixel for
+// each column, or for each row where the line is steeper than 45 degrees, the nearest to the
+// exact line. Cut off at the output's edges; the ends may lie anywhere.
+// x1, y1, x2, y2: any numbers; the same point twice draws that one pixel.
+// When: between BeginDrawing and EndDrawing.
+// Checks:
+// - "There is no current 2D drawing object."
+void DrawLine(int x1, int y1, int x2, int y2, SK_CALLER);
+
+// Draws the outline of the rectangle FillBox fills with the same numbers, in the drawing colour:
+// its pixels that touch the outside at a side (rows y and y + height - 1, columns x and
+// x + width - 1), one pixel wide. Cut off at the output's edges.
+// x, y: its top left corner.
+// width, height: its size in pixels; 0 or less draws nothing.
+// When: between BeginDrawing and EndDrawing.
+// Checks:
+// - "There is no current 2D drawing object."
+void DrawBox(int x, int y, int width, int height, SK_CALLER);
+
+// Draws the outline of the disc FillCircle fills with the same numbers, in the drawing colour:
+// those of its pixels that have a neighbour to the left, right, top or bottom outside the disc.
+// Cut off at the output's edges.
+// x, y: its centre.
+// radius: in pixels; 0 or less draws nothing.
+// When: between BeginDrawing and EndDrawing.
+// Checks:
+// - "There is no current 2D drawing object."
+void DrawCircle(int x, int y, int radius, SK_CALLER);
 
 #undef SK_CALLER

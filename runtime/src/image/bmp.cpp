@@ -2,6 +2,7 @@
 #include "image/bmp.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,8 +39,8 @@ std::string describe_depth(int bits, PixelFormat display) {
   return std::to_string(bits) + " bits per pixel: this display takes " + accepted + " files";
 }
 
-std::uint32_t convert_24(const std::uint8_t* p, PixelFormat display) {
-  const unsigned b = p[0], g = p[1], r = p[2];
+// A colour of 8 bits a component in the layout of a display of 16 bits or more.
+std::uint32_t pack_rgb(unsigned r, unsigned g, unsigned b, PixelFormat display) {
   switch (display) {
     case PixelFormat::Rgb565:
       return (r / 8) * 2048 + (g / 4) * 32 + b / 8;
@@ -48,9 +49,73 @@ std::uint32_t convert_24(const std::uint8_t* p, PixelFormat display) {
       return b | (g << 8) | (r << 16);
     case PixelFormat::Indexed8:
     case PixelFormat::Indexed4:
-      break;  // 24-bit files are refused on these displays
+      break;  // files of 16 bits and more are refused on these displays
   }
   return 0;
+}
+
+std::uint32_t convert_24(const std::uint8_t* p, PixelFormat display) {
+  return pack_rgb(p[2], p[1], p[0], display);
+}
+
+// Where one colour's bits lie in a pixel of a file with bit fields.
+struct Channel {
+  int shift = 0, bits = 0;
+};
+
+constexpr const char* kChannelNames[4] = {"red", "green", "blue", "alpha"};
+
+std::string hex_mask(std::uint32_t mask, int bits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", bits / 4, static_cast<unsigned>(mask));
+  return text;
+}
+
+// Masks are read when each is one run of adjacent bits inside the pixel and no two share a bit;
+// alpha may have none. Fills the colours' places in `out`; an empty result means they are read.
+std::string judge_masks(const std::uint32_t* masks, int count, int bits, Channel* out) {
+  const std::uint64_t pixel = (std::uint64_t{1} << bits) - 1;
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t m = masks[i];
+    const std::string name = kChannelNames[i];
+    if (m == 0) {
+      if (i == 3) continue;
+      return "bit fields: the " + name + " mask is empty (a colour without bits)";
+    }
+    if (m > pixel) {
+      return "bit fields: the " + name + " mask " + hex_mask(m, bits) + " reaches beyond the " +
+             std::to_string(bits) + " bits of a pixel";
+    }
+    const int shift = std::countr_zero(m);
+    const std::uint32_t run = m >> shift;
+    if ((run & (run + 1)) != 0) {
+      return "bit fields: the " + name + " mask " + hex_mask(m, bits) +
+             " is not one run of adjacent bits";
+    }
+    for (int j = 0; j < i; ++j) {
+      if ((masks[j] & m) != 0) {
+        return "bit fields: the " + std::string(kChannelNames[j]) + " and " + name +
+               " masks share bits (" + hex_mask(masks[j], bits) + ", " + hex_mask(m, bits) + ")";
+      }
+    }
+    if (i < 3) out[i] = {shift, std::popcount(m)};
+  }
+  return {};
+}
+
+// A colour's bits widened (or cut) to 8: a short field is repeated into the low bits, so that its
+// largest value becomes 255, as 5-bit fields are widened elsewhere.
+unsigned widen(std::uint32_t v, int bits) {
+  if (bits >= 8) return v >> (bits - 8);
+  std::uint32_t out = v;
+  int n = bits;
+  for (; n < 8; n += bits) out = (out << bits) | v;
+  return out >> (n - 8);
+}
+
+unsigned channel_value(std::uint32_t pixel, const Channel& c) {
+  const std::uint32_t low = c.bits >= 32 ? ~0u : (1u << c.bits) - 1;
+  return widen((pixel >> c.shift) & low, c.bits);
 }
 
 // Where the stored rows lie and how they are read, once the header has passed every check.
@@ -59,6 +124,8 @@ struct Layout {
   std::int64_t row_bytes = 0;          // a stored row with its padding to 4 bytes
   int bits = 0;
   bool top_down = false;
+  bool fields = false;  // the pixels' colours lie where `channels` say
+  Channel channels[3];  // red, green, blue
 };
 
 // Judges the header of a file of `file_size` bytes whose first bytes are `head` (all of them up
@@ -87,12 +154,30 @@ std::string judge_header(std::span<const std::uint8_t> head, std::int64_t file_s
   h.bits_per_pixel = u16(head, 28);
   h.compression = u32(head, 30);
 
-  if (h.compression != 0) {
+  const bool fields = h.compression == kBmpBitFields || h.compression == kBmpAlphaBitFields;
+  if (h.compression != kBmpPlain && !fields) {
     return "compressed (type " + std::to_string(h.compression) +
-           "): only uncompressed files are read";
+           "): only uncompressed files and bit fields are read";
   }
   const int bits = h.bits_per_pixel;
   if (!depth_fits(bits, display)) return describe_depth(bits, display);
+  // The masks follow the 40-byte header, or are its longer forms' next fields: at byte 54 always.
+  // A header of 56 bytes and more holds the alpha mask too.
+  int mask_count = 0;
+  std::int64_t masks_end = 0;
+  Channel channels[3];
+  if (fields) {
+    if (bits != 16 && bits != 32) {
+      return "bit fields at " + std::to_string(bits) +
+             " bits per pixel: only 16- and 32-bit files have them";
+    }
+    mask_count = h.compression == kBmpAlphaBitFields || h.header_size >= 56 ? 4 : 3;
+    masks_end = static_cast<std::int64_t>(kFileHeader + kInfoHeaderMin) + 4 * mask_count;
+    if (file_size < masks_end) return "file cut short inside its bit fields";
+    for (int i = 0; i < mask_count; ++i) {
+      h.masks[i] = u32(head, kFileHeader + kInfoHeaderMin + 4 * i);
+    }
+  }
   if (h.width <= 0) return h.width == 0 ? "width 0" : "negative width " + std::to_string(h.width);
   if (h.height == 0) return "height 0";
   const std::int64_t width = h.width;
@@ -107,6 +192,14 @@ std::string judge_header(std::span<const std::uint8_t> head, std::int64_t file_s
   if (h.pixel_offset < kFileHeader + h.header_size) {
     return "pixel data offset " + std::to_string(h.pixel_offset) + " lies inside the header";
   }
+  if (h.pixel_offset < masks_end) {
+    return "pixel data offset " + std::to_string(h.pixel_offset) +
+           " lies inside the header's bit fields";
+  }
+  if (fields) {
+    std::string why = judge_masks(h.masks, mask_count, bits, channels);
+    if (!why.empty()) return why;
+  }
   const std::int64_t row_bytes = (width * bits + 31) / 32 * 4;
   const std::int64_t need = static_cast<std::int64_t>(h.pixel_offset) + row_bytes * height;
   if (static_cast<std::int64_t>(h.pixel_offset) >= file_size) {
@@ -117,7 +210,19 @@ std::string judge_header(std::span<const std::uint8_t> head, std::int64_t file_s
     return "rows cut short: " + std::to_string(width) + " x " + std::to_string(height) + " needs " +
            std::to_string(need) + " bytes, the file has " + std::to_string(file_size);
   }
-  out = Layout{width, height, row_bytes, bits, h.height < 0};
+  out = Layout{};
+  out.width = width;
+  out.height = height;
+  out.row_bytes = row_bytes;
+  out.bits = bits;
+  out.top_down = h.height < 0;
+  // The masks of the plain layouts (8-8-8 at 32 bits, 5-5-5 at 16) are read as plain rows.
+  const std::uint32_t plain[2][3] = {{0xFF0000, 0xFF00, 0xFF}, {0x7C00, 0x3E0, 0x1F}};
+  const auto& same = plain[bits == 16 ? 1 : 0];
+  if (fields && !(h.masks[0] == same[0] && h.masks[1] == same[1] && h.masks[2] == same[2])) {
+    out.fields = true;
+    std::copy(std::begin(channels), std::end(channels), out.channels);
+  }
   return {};
 }
 
@@ -126,7 +231,18 @@ void convert_row(const std::uint8_t* src, const Layout& l, const SurfaceView& v,
   const PixelFormat display = v.format;
   const int width = static_cast<int>(l.width);
   std::uint8_t* dst = v.row(y);
-  if (l.bits == 24) {
+  if (l.fields) {
+    const int bytes = l.bits / 8;
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = src + bytes * x;
+      const std::uint32_t pixel =
+          bytes == 2 ? p[0] | (p[1] << 8)
+                     : p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+      put_pixel(v, x, y,
+                pack_rgb(channel_value(pixel, l.channels[0]), channel_value(pixel, l.channels[1]),
+                         channel_value(pixel, l.channels[2]), display));
+    }
+  } else if (l.bits == 24) {
     if (display == PixelFormat::Bgr24) {
       std::memcpy(dst, src, static_cast<std::size_t>(width) * 3);
     } else if (display == PixelFormat::Xrgb32) {

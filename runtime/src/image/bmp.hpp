@@ -18,9 +18,13 @@ namespace sk {
 constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
 // Files larger than this are refused before they are read.
 constexpr std::int64_t kMaxImageFileBytes = std::int64_t{1} << 30;
-// The bytes of the file that the header check looks at: the file header and the 40-byte info
-// header.
-constexpr std::size_t kBmpHeaderBytes = 54;
+// The bytes of the file that the header check looks at: the file header, the 40-byte info header
+// and the four masks of the bit fields that follow it (or are part of a longer header).
+constexpr std::size_t kBmpHeaderBytes = 70;
+
+// The compression field's values that are read: plain rows, and plain rows whose pixels keep
+// their colours at the bit places that masks name (with or without a mask for alpha).
+constexpr std::uint32_t kBmpPlain = 0, kBmpBitFields = 3, kBmpAlphaBitFields = 6;
 
 struct BmpHeader {
   std::uint32_t pixel_offset = 0;
@@ -29,6 +33,8 @@ struct BmpHeader {
   std::int32_t height = 0;  // negative: stored top row first
   std::uint16_t bits_per_pixel = 0;
   std::uint32_t compression = 0;
+  // Red, green, blue and alpha masks of a file with bit fields (alpha 0 when there is none).
+  std::uint32_t masks[4] = {0, 0, 0, 0};
 };
 
 struct BmpResult {

@@ -64,6 +64,7 @@ void ClearDisplay(int red, int green, int blue, spielkurs::CallerPlace loc) {
 
 void PresentFrame(spielkurs::CallerPlace loc) {
   debug::check_display_open("PresentFrame", loc);
+  conductor::play_audio_pass();
   drawing::give_back_screen();
   conductor::process_display_messages();
   display::State& s = display::state();

@@ -1,5 +1,5 @@
-// The 2D drawing operations: ScreenOutput, BeginDrawing, PrintText, EndDrawing, PenColor,
-// FillCircle, FillBox.
+// The 2D drawing operations: ScreenOutput, BeginDrawing, PrintText and the text settings,
+// EndDrawing, PenColor, the filled and outlined shapes and lines.
 #include "state/drawing.hpp"
 
 #include <cstdint>
@@ -71,6 +71,15 @@ const drawing::Drawing& require_drawing(const spielkurs::CallerPlace& loc) {
   return d;
 }
 
+// The Windows colour value; components outside 0-255 spill into their neighbours as they would
+// there, and the value's low three bytes are the colour.
+std::uint32_t colour_value(int red, int green, int blue) {
+  const std::uint32_t value = static_cast<std::uint32_t>(red) +
+                              256u * static_cast<std::uint32_t>(green) +
+                              65536u * static_cast<std::uint32_t>(blue);
+  return value & 0xFFFFFF;
+}
+
 }  // namespace
 
 SkOutput ScreenOutput(spielkurs::CallerPlace loc) {
@@ -118,8 +127,9 @@ std::intptr_t BeginDrawing(SkOutput output, spielkurs::CallerPlace loc) {
     }
     s.open.kind = drawing::Kind::Screen;
   } else {
-    // The window may have closed since WindowOutput: then there is no context to take.
-    if (windows::client_area(o.window).empty()) return 0;
+    // The window may have closed since WindowOutput: then there is no context to take. A client
+    // area of no size is still a window's (a drawing there clips to nothing).
+    if (windows::state().open.count(o.window) == 0) return 0;
     s.open.kind = drawing::Kind::Window;
     s.open.window = o.window;
   }
@@ -133,7 +143,8 @@ int PrintText(const char* text, spielkurs::CallerPlace loc) {
   const std::string bytes = text::to_cp1252(text ? text : "", '\x7F');
   const SurfaceView s = target();
   if (!s.empty()) {
-    raster::draw_text(s, d.text_x, d.text_y, bytes, packed(s, d.colour),
+    raster::draw_text(s, d.text_x, d.text_y, bytes,
+                      packed(s, d.own_text_colour ? d.text_colour : d.colour),
                       d.opaque ? std::optional(packed(s, d.background)) : std::nullopt);
   }
   // The position moves on past the text, wrapping as 32-bit coordinates do.
@@ -147,14 +158,33 @@ void EndDrawing() {
   conductor::end_drawing();
 }
 
+void SetTextPosition(int x, int y, spielkurs::CallerPlace loc) {
+  require_drawing(loc);
+  drawing::Drawing& open = drawing::state().open;
+  open.text_x = x;
+  open.text_y = y;
+}
+
+void SetTextColor(int red, int green, int blue, spielkurs::CallerPlace loc) {
+  require_drawing(loc);
+  drawing::Drawing& open = drawing::state().open;
+  open.own_text_colour = true;
+  open.text_colour = colour_value(red, green, blue);
+}
+
+void SetTextBackground(int red, int green, int blue, spielkurs::CallerPlace loc) {
+  require_drawing(loc);
+  drawing::state().open.background = colour_value(red, green, blue);
+}
+
+void SetTextTransparent(int on, spielkurs::CallerPlace loc) {
+  require_drawing(loc);
+  drawing::state().open.opaque = on == 0;
+}
+
 void PenColor(int red, int green, int blue, spielkurs::CallerPlace loc) {
   require_drawing(loc);
-  // The Windows colour value; components outside 0-255 spill into their neighbours as they
-  // would there, and the value's low three bytes are the colour.
-  const std::uint32_t value = static_cast<std::uint32_t>(red) +
-                              256u * static_cast<std::uint32_t>(green) +
-                              65536u * static_cast<std::uint32_t>(blue);
-  drawing::state().open.colour = value & 0xFFFFFF;
+  drawing::state().open.colour = colour_value(red, green, blue);
 }
 
 void FillCircle(int x, int y, int radius, spielkurs::CallerPlace loc) {
@@ -168,4 +198,22 @@ void FillBox(int x, int y, int width, int height, spielkurs::CallerPlace loc) {
   const drawing::Drawing& d = require_drawing(loc);
   const SurfaceView s = target();
   raster::fill_box(s, x, y, width, height, packed(s, d.colour));
+}
+
+void DrawLine(int x1, int y1, int x2, int y2, spielkurs::CallerPlace loc) {
+  const drawing::Drawing& d = require_drawing(loc);
+  const SurfaceView s = target();
+  raster::draw_line(s, x1, y1, x2, y2, packed(s, d.colour));
+}
+
+void DrawBox(int x, int y, int width, int height, spielkurs::CallerPlace loc) {
+  const drawing::Drawing& d = require_drawing(loc);
+  const SurfaceView s = target();
+  raster::outline_box(s, x, y, width, height, packed(s, d.colour));
+}
+
+void DrawCircle(int x, int y, int radius, spielkurs::CallerPlace loc) {
+  const drawing::Drawing& d = require_drawing(loc);
+  const SurfaceView s = target();
+  raster::outline_circle(s, x, y, radius, packed(s, d.colour));
 }

@@ -1,4 +1,5 @@
-// The keyboard's operations: InitKeyboard, ExamineKeyboard, KeyboardPushed, CloseKeyboard.
+// The keyboard's operations: InitKeyboard, ExamineKeyboard, KeyboardPushed, KeyWentDown,
+// KeyWentUp, CloseKeyboard.
 #include "state/keyboard.hpp"
 
 #include <string>
@@ -34,14 +35,32 @@ int ExamineKeyboard(spielkurs::CallerPlace loc) {
   return 1;
 }
 
-int KeyboardPushed(int key, spielkurs::CallerPlace loc) {
+namespace {
+
+void check_key(int key, const spielkurs::CallerPlace& loc) {
   if (key < 0 || key > limits::kHighestKey) {
     debug::fail("Key code " + std::to_string(key) + " is out of range: key codes go from 0 to " +
                     std::to_string(limits::kHighestKey) + ".",
                 loc);
   }
+}
+
+}  // namespace
+
+int KeyboardPushed(int key, spielkurs::CallerPlace loc) {
+  check_key(key, loc);
   // Before the first snapshot every key is up.
   return keyboard::state().snapshot[key] & 128;
+}
+
+int KeyWentDown(int key, spielkurs::CallerPlace loc) {
+  check_key(key, loc);
+  return keyboard::went_down(key) ? 1 : 0;
+}
+
+int KeyWentUp(int key, spielkurs::CallerPlace loc) {
+  check_key(key, loc);
+  return keyboard::went_up(key) ? 1 : 0;
 }
 
 void CloseKeyboard() {

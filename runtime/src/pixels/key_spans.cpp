@@ -76,7 +76,7 @@ bool runs_are_faster(std::size_t pixels, std::size_t runs, std::size_t opaque) {
          static_cast<double>(pixels);
 }
 
-// Copies n >= 2 bytes, writing nothing outside [d, d + n). Each size class is a fixed set of
+// Copies n >= 1 bytes, writing nothing outside [d, d + n). Each size class is a fixed set of
 // 16-byte (or smaller) moves, the second half of them placed back from the end so that they
 // overlap the first half instead of stepping down: any length costs a few moves and a short tree
 // of branches, with no loop whose exit depends on the length.
@@ -104,9 +104,11 @@ inline void copy_run(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
   } else if (n >= 4) {
     move<4>(d, s);
     move<4>(d + n - 4, s + n - 4);
-  } else {
+  } else if (n >= 2) {
     move<2>(d, s);
     move<2>(d + n - 2, s + n - 2);
+  } else {
+    *d = *s;  // a lone pixel of an indexed picture
   }
 }
 

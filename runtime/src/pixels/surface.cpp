@@ -112,13 +112,12 @@ Rgb unpack_colour(PixelFormat f, std::uint32_t v) {
           static_cast<std::uint8_t>(v)};
 }
 
-SurfaceView to_xrgb32(const SurfaceView& src, Surface& scratch) {
+SurfaceView to_xrgb32(const SurfaceView& src, const SurfaceView& dst) {
   if (src.format == PixelFormat::Xrgb32) return src;
-  if (scratch.width() != src.width || scratch.height() != src.height ||
-      scratch.format() != PixelFormat::Xrgb32) {
-    scratch = Surface(src.width, src.height, PixelFormat::Xrgb32);
+  if (dst.pixels == nullptr || dst.width != src.width || dst.height != src.height ||
+      dst.format != PixelFormat::Xrgb32) {
+    return {};
   }
-  SurfaceView dst = scratch.view();
   for (int y = 0; y < src.height; ++y) {
     for (int x = 0; x < src.width; ++x) {
       const Rgb c = unpack_colour(src.format, get_pixel(src, x, y));

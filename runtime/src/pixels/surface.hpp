@@ -101,7 +101,9 @@ Rgb unpack_colour(PixelFormat f, std::uint32_t value);
 // green and blue at 10 to 225, twenty greys at 226 to 245), at 4 bits the 16 standard colours.
 const Rgb* palette(PixelFormat f);
 
-// Converts any surface to 32-bit XRGB for showing or saving; returns `src` itself when it is one.
-SurfaceView to_xrgb32(const SurfaceView& src, Surface& scratch);
+// Converts any surface to 32-bit XRGB for showing or saving into `dst`, a 32-bit surface of the
+// same size that the caller keeps (nothing is allocated here), and returns it; returns `src`
+// itself when it is one, and an empty view when `dst` does not fit.
+SurfaceView to_xrgb32(const SurfaceView& src, const SurfaceView& dst);
 
 }  // namespace sk

@@ -1,5 +1,6 @@
 // The list of backends, and the choice of one at run time by SPIELKURS_PLATFORM.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,18 +22,26 @@ std::unique_ptr<Platform> make();
 
 namespace {
 
+// The settings only the headless platform reads: its script, its limit and its captures.
+[[maybe_unused]] constexpr const char* kHeadlessOnly[] = {
+    "SPIELKURS_INPUT", "SPIELKURS_SNAPSHOT_LIMIT", "SPIELKURS_CAPTURE", "SPIELKURS_CAPTURE_FRAMES"};
+
 struct Backend {
   const char* name;
   std::unique_ptr<Platform> (*make)();
+  // Where the backend shows, for the line about settings it does not use; those settings.
+  const char* where = nullptr;
+  std::span<const char* const> unused = {};
 };
 
-// The bootstrap table: every backend this runtime was built with, the default first.
+// The bootstrap table: every backend this runtime was built with, the default first. (The page
+// plays a session by SPIELKURS_INPUT, with its snapshot limit.)
 constexpr Backend kBackends[] = {
 #ifdef __EMSCRIPTEN__
     {"web", web::make},
 #else
 #ifdef SPIELKURS_HAVE_SDL
-    {"sdl", sdl::make},
+    {"sdl", sdl::make, "on the desktop, only headless", kHeadlessOnly},
 #endif
     {"headless", headless::make},
 #endif
@@ -46,7 +55,10 @@ std::unique_ptr<Platform>& slot() {
 std::unique_ptr<Platform> choose() {
   const std::string wanted = settings::get("SPIELKURS_PLATFORM").value_or(kBackends[0].name);
   for (const Backend& b : kBackends) {
-    if (wanted == b.name) return b.make();
+    if (wanted != b.name) continue;
+    auto made = b.make();
+    if (b.where != nullptr) settings::say_unused(b.unused, b.where);
+    return made;
   }
   std::string list;
   for (const Backend& b : kBackends) list += (list.empty() ? "" : ", ") + std::string(b.name);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ class Platform {
   // is new: show it and wait for the display's refresh. Otherwise there is nothing new to show,
   // and a backend whose display is in the background may wait a refresh rather than spin.
   virtual Presented present(const SurfaceView& visible, bool fresh) = 0;
+
+  // Plays one pass of sound: `samples` holds its frames, each a left and a right 16-bit value, at
+  // 48000 frames a second; the first of them is frame `first_frame` of the program's output. The
+  // runtime calls it once a pass, in order, from the first sound the program loads on.
+  virtual void play_audio(std::int64_t /*first_frame*/, std::span<const std::int16_t> /*samples*/) {
+  }
 
   // Appends the events that are waiting, without waiting for any.
   virtual void poll_events(std::vector<Event>& out, Poll why) = 0;

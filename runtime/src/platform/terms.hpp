@@ -10,8 +10,8 @@ namespace sk::platform {
 // A key by its place on the keyboard, numbered as SDL numbers its scancodes: the USB HID usage
 // for every key of the standard keyboard (which the browser's KeyboardEvent.code names too), and
 // SDL's own numbers from 257 on for media keys. So a German layout reports the same keys as a US
-// one. Values from kByCode on name a key by its keyboard code (kByCode + code), the way the input
-// script names keys.
+// one. Values from kByCode on name a key that has no place of its own by its keyboard code
+// (kByCode + code).
 struct Key {
   static constexpr std::uint16_t kByCode = 0x400;
   std::uint16_t id = 0;  // 0: a key nobody knows
@@ -56,6 +56,7 @@ struct Event {
   EventKind kind = EventKind::Other;
   int window = kDisplayWindow;
   Key key;
+  int code = -1;  // instead of `key`: the keyboard code itself, as an input script names keys
   bool alt = false;
   char32_t ch = 0;
   int button = 0;

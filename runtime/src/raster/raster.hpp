@@ -1,5 +1,5 @@
-// Text and shapes drawn straight into a surface: the built-in font's text, filled boxes and
-// circles.
+// Text and shapes drawn straight into a surface: the built-in font's text, filled and outlined
+// boxes and circles, and lines.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +31,24 @@ void fill_box(const SurfaceView& s, std::int64_t x, std::int64_t y, std::int64_t
 // Clipped; nothing when r is 0 or less.
 void fill_circle(const SurfaceView& s, std::int64_t cx, std::int64_t cy, std::int64_t r,
                  std::uint32_t value);
+
+// The columns first to last (both included) of one row of a filled disc.
+struct Span {
+  std::int64_t first, last;
+};
+// Row py of the disc fill_circle fills; nothing when the row has no pixel of it.
+std::optional<Span> circle_span(std::int64_t cx, std::int64_t cy, std::int64_t r, std::int64_t py);
+
+// The edges of what fill_box and fill_circle fill: each filled pixel that has one of its four
+// neighbours outside the fill, whether or not that neighbour lies on the surface. Clipped.
+void outline_box(const SurfaceView& s, std::int64_t x, std::int64_t y, std::int64_t width,
+                 std::int64_t height, std::uint32_t value);
+void outline_circle(const SurfaceView& s, std::int64_t cx, std::int64_t cy, std::int64_t r,
+                    std::uint32_t value);
+
+// A line from (x1, y1) to (x2, y2), both ends included, one pixel for each step along the longer
+// axis. Clipped; only the steps that fall on the surface cost anything, however far the ends lie.
+void draw_line(const SurfaceView& s, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+               std::int64_t y2, std::uint32_t value);
 
 }  // namespace sk::raster

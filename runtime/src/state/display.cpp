@@ -34,6 +34,8 @@ bool make_buffers(int width, int height, int depth, PixelFormat format) {
   try {
     s.front = Surface(width, height, format);
     s.back = Surface(width, height, format);
+    s.shown =
+        format == PixelFormat::Xrgb32 ? Surface() : Surface(width, height, PixelFormat::Xrgb32);
   } catch (const std::bad_alloc&) {
     release_buffers();
     return false;
@@ -53,7 +55,7 @@ void release_buffers() {
   s.front = Surface();
   s.back = Surface();
   s.effects.reset();
-  s.scratch = Surface();
+  s.shown = Surface();
   s.target = Target::BackBuffer;
   s.open = false;
   s.active = false;
@@ -73,7 +75,7 @@ SurfaceView drawing_surface() {
 
 SurfaceView visible_picture() {
   State& s = state();
-  return to_xrgb32(s.front.view(), s.scratch);
+  return to_xrgb32(s.front.view(), s.shown.view());
 }
 
 bool effects_section_open() {

@@ -24,7 +24,9 @@ struct State {
   bool active = false;  // the display window is the active window
   bool lost = false;    // the surfaces were lost while the user was away
   std::vector<Notice> notices;
-  Surface scratch;  // conversion of non-32-bit pictures for showing
+  // The visible picture of a display of fewer than 32 bits, converted for showing: made with the
+  // buffers, so that a flip needs no memory.
+  Surface shown;
 };
 
 State& state();
@@ -32,7 +34,8 @@ State& state();
 // The pixel layout of a display depth; nothing for a depth the display cannot have.
 std::optional<PixelFormat> format_for_depth(int depth);
 
-// Makes both buffers black at `width` x `height`; false when there is no memory for them.
+// Makes both buffers black at `width` x `height`, and the converted picture where the depth needs
+// one; false when there is no memory for them (nothing is kept then).
 bool make_buffers(int width, int height, int depth, PixelFormat format);
 // Releases the buffers and the effects buffer, and forgets the display (not the video system).
 void release_buffers();

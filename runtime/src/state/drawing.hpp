@@ -1,4 +1,4 @@
-// 2D drawing's state: the outputs given out, at most one open drawing, its colour and text
+// 2D drawing's state: the outputs given out, at most one open drawing, its colours and text
 // position.
 #pragma once
 
@@ -16,6 +16,8 @@ struct Drawing {
   std::uint32_t colour = 0;             // a Windows colour value: red + 256 green + 65536 blue
   std::uint32_t background = 0xFFFFFF;  // white
   bool opaque = true;                   // text on a box of the background colour
+  bool own_text_colour = false;         // SetTextColor was called: texts are in text_colour,
+  std::uint32_t text_colour = 0;        // else in the pen colour
   std::int32_t text_x = 0, text_y = 0;
 };
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "image/bmp.hpp"
+#include "image/image_file.hpp"
 
 namespace sk::sprites {
 
@@ -60,7 +60,7 @@ bool load(int number, const std::string& path, int mode, PixelFormat format, boo
     vacancies()[number] = Vacancy{Vacancy::Cause::Unusable, path, std::move(reason), reloading};
     return false;
   };
-  BmpResult decoded = load_bmp_file(path, format);
+  ImageFile decoded = load_image_file(path, format);
   if (!decoded.image) return refuse(std::move(decoded.error));
   t[number] = Sprite{std::move(*decoded.image), mode, path, 0, false, {}};
   t[number]->spans = build_key_spans(t[number]->pixels.view(), t[number]->key);

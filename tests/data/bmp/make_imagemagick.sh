@@ -21,9 +21,13 @@ make() {  # <file> <convert options and output format, writing to standard outpu
 make im_40_24bit.bmp -type truecolor bmp3:-
 make im_108_24bit.bmp -intent Undefined -type truecolor bmp:-
 make im_124_24bit.bmp -type truecolor bmp:-
-# Refused on a 32-bit display: alpha as bit fields, 16-bit bit fields, palettes, run lengths.
+# Loaded on a 32-bit display: alpha as bit fields (8-8-8-8).
 make im_124_32bit_alpha.bmp -alpha set -channel A -evaluate set 50% +channel bmp:-
+# Loaded on a 16-bit display: bit fields of 5-6-5, 5-5-5 and 4-4-4 with four bits of alpha.
 make im_124_16bit.bmp -define bmp:subtype=RGB565 bmp:-
+make im_124_16bit_555.bmp -define bmp:subtype=RGB555 bmp:-
+make im_124_16bit_4444.bmp -alpha set -define bmp:subtype=ARGB4444 bmp:-
+# Refused on a 32-bit display: palettes, run lengths.
 make im_124_4bit.bmp -type palette bmp:-
 make im_124_rle8.bmp -type palette -compress rle bmp:-
 make im_108_1bit.bmp -monochrome bmp:-

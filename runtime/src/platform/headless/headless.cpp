@@ -3,14 +3,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 
+#include "audio/wav.hpp"
+#include "image/bmp.hpp"
 #include "image/png.hpp"
+#include "pixels/digest.hpp"
 #include "platform/signals.hpp"
 #include "settings.hpp"
 
@@ -52,6 +57,14 @@ Config Config::from_environment() {
   if (const auto frames = settings::get("SPIELKURS_CAPTURE_FRAMES")) {
     c.capture_frames = FrameList::parse(*frames);
   }
+  if (const auto file = settings::get("SPIELKURS_DIGESTS")) c.digests_file = *file;
+  if (const auto limit = settings::get("SPIELKURS_PICTURE_LIMIT")) {
+    const auto n = settings::parse_int(*limit);
+    if (!n || *n < 1) {
+      settings::refuse("SPIELKURS_PICTURE_LIMIT: \"" + *limit + "\" is not a number of pictures");
+    }
+    c.picture_limit = *n;
+  }
   return c;
 }
 
@@ -63,17 +76,42 @@ HeadlessPlatform::HeadlessPlatform(Config config) : config_(std::move(config)), 
     // A signal ends a capturing run at once, but never in the middle of a picture.
     signals::catch_ending(signals::Ending::AtOnce);
   }
+  if (!config_.digests_file.empty()) {
+    digests_ = std::fopen(config_.digests_file.c_str(), "w");
+    if (digests_ == nullptr) {
+      settings::refuse("SPIELKURS_DIGESTS: cannot write " + config_.digests_file + ": " +
+                       std::strerror(errno));
+    }
+    // A line a picture; written in large pieces, the digests cost next to nothing.
+    std::setvbuf(digests_, nullptr, _IOFBF, 1 << 16);
+  }
 }
 
 HeadlessPlatform::~HeadlessPlatform() {
   while (player_.front_window() >= 0) close_window(player_.front_window());
   if (!config_.capture_dir.empty()) signals::release_ending();
+  if (digests_ != nullptr && std::fclose(digests_) != 0) {
+    std::fprintf(stderr, "spielkurs: cannot write %s\n", config_.digests_file.c_str());
+  }
+  // A program that never closed its display: what it played is kept all the same.
+  if (!audio_written_) capture_audio();
 }
 
-void HeadlessPlatform::capture(const std::string& file, const SurfaceView& image) {
-  if (config_.capture_dir.empty() || image.empty()) return;
+void HeadlessPlatform::capture(const char* name, const SurfaceView& image, int numbered) {
+  if (image.empty()) return;
+  if (digests_ != nullptr) {
+    // A program ends with exit() as often as by returning: each line goes out whole, and the
+    // buffer is flushed by exit() with the other streams.
+    if (std::fprintf(digests_, "%s %s\n", name, digest_text(image).c_str()) < 0) {
+      settings::refuse("cannot write " + config_.digests_file + "; the run ends");
+    }
+  }
+  if (config_.capture_dir.empty()) return;
+  if (numbered > 0 && config_.capture_frames && !config_.capture_frames->contains(numbered)) {
+    return;
+  }
   std::string error;
-  const std::string path = config_.capture_dir + "/" + file;
+  const std::string path = config_.capture_dir + "/" + name + ".png";
   // Written beside its place and moved there whole: a picture under its own name is complete,
   // whenever and however the run ends.
   const std::string partial = path + "." + std::to_string(getpid()) + ".part";
@@ -92,6 +130,16 @@ void HeadlessPlatform::capture(const std::string& file, const SurfaceView& image
   }
 }
 
+void HeadlessPlatform::count_picture() {
+  if (config_.picture_limit == 0 || ++pictures_ <= config_.picture_limit) return;
+  std::fprintf(stderr,
+               "spielkurs: the program showed more than %lld pictures (SPIELKURS_PICTURE_LIMIT) "
+               "and was ended\n",
+               config_.picture_limit);
+  if (digests_ != nullptr) std::fflush(digests_);
+  std::_Exit(kPictureLimitStatus);
+}
+
 bool HeadlessPlatform::open_display(int, int, const std::string&) {
   display_open_ = true;
   player_.display_opened();
@@ -99,17 +147,35 @@ bool HeadlessPlatform::open_display(int, int, const std::string&) {
 }
 
 void HeadlessPlatform::close_display(const SurfaceView& last_visible) {
-  if (display_open_) capture("final.png", last_visible);
+  if (display_open_) capture("final", last_visible);
   display_open_ = false;
+  if (!audio_written_ && !capture_audio()) {
+    // Sound missing from a capture would pass for a run that played none: the run ends here.
+    settings::refuse("cannot write " + config_.capture_dir + "/audio.wav; the run ends");
+  }
+}
+
+void HeadlessPlatform::play_audio(std::int64_t first_frame, std::span<const std::int16_t> samples) {
+  if (config_.capture_dir.empty() || first_frame < 0) return;
+  // Frame k of the output is at k * 2: passes before the first sound are silence.
+  const std::size_t at = static_cast<std::size_t>(first_frame) * 2;
+  if (audio_.size() < at + samples.size()) audio_.resize(at + samples.size(), 0);
+  std::copy(samples.begin(), samples.end(), audio_.begin() + static_cast<std::ptrdiff_t>(at));
+  audio_written_ = false;
+}
+
+bool HeadlessPlatform::capture_audio() {
+  audio_written_ = true;
+  return write_file(config_.capture_dir + "/audio.wav", audio::encode_wav(audio_));
 }
 
 Presented HeadlessPlatform::present(const SurfaceView& visible, bool) {
   ++presents_;
-  if (!config_.capture_dir.empty() &&
-      (!config_.capture_frames || config_.capture_frames->contains(presents_))) {
+  count_picture();
+  if (!config_.capture_dir.empty() || digests_ != nullptr) {
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", presents_);
-    capture(name, visible);
+    std::snprintf(name, sizeof name, "frame-%06d", presents_);
+    capture(name, visible, presents_);
   }
   return player_.foreground() ? Presented::Shown : Presented::Away;
 }
@@ -133,7 +199,7 @@ void HeadlessPlatform::close_window(int number) {
   const auto it = windows_.find(number);
   if (it == windows_.end()) return;
   // What the window showed last, to see that nothing was drawn after the last wait.
-  if (player_.front_window() == number) capture("window-final.png", it->second.shown.view());
+  if (player_.front_window() == number) capture("window-final", it->second.shown.view());
   windows_.erase(it);
   player_.window_closed(number);
 }
@@ -158,11 +224,12 @@ void HeadlessPlatform::show_window(int number, const SurfaceView& client) {
 
 void HeadlessPlatform::waiting() {
   ++waits_;
+  count_picture();
   const int current = player_.front_window();
   if (current >= 0) {
     char name[32];
-    std::snprintf(name, sizeof name, "window-%06d.png", waits_);
-    capture(name, windows_[current].shown.view());
+    std::snprintf(name, sizeof name, "window-%06d", waits_);
+    capture(name, windows_[current].shown.view(), waits_);
   }
 }
 

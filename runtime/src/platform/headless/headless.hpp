@@ -1,6 +1,8 @@
-// The headless platform: keeps the pictures, plays a scripted input, captures frames as PNG.
+// The headless platform: keeps the pictures, plays a scripted input, captures frames as PNG and
+// what was played as a WAV file.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,10 +27,15 @@ class FrameList {
   std::vector<std::pair<int, int>> ranges_;
 };
 
-// The script to play (replay::Input), and where the pictures go.
+// The status of a run ended by SPIELKURS_PICTURE_LIMIT: a program that never ends is stopped.
+constexpr int kPictureLimitStatus = 3;
+
+// The script to play (replay::Input), and where the pictures and their digests go.
 struct Config : replay::Input {
   std::string capture_dir;                  // empty: no capture
-  std::optional<FrameList> capture_frames;  // unset: every frame
+  std::optional<FrameList> capture_frames;  // unset: every frame (and every window picture)
+  std::string digests_file;                 // empty: no digests
+  long long picture_limit = 0;              // more pictures shown end the run; 0: no limit
 
   // Reads the SPIELKURS_* settings; ends the program with a clear message when one is malformed.
   static Config from_environment();
@@ -55,6 +62,7 @@ class HeadlessPlatform : public Platform {
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;
   void show_window(int number, const SurfaceView& client) override;
+  void play_audio(std::int64_t first_frame, std::span<const std::int16_t> samples) override;
 
   // What a test can look at.
   struct Window {
@@ -68,16 +76,25 @@ class HeadlessPlatform : public Platform {
   int waits() const { return waits_; }
 
  private:
-  // Writes `image` as <capture dir>/<file> when capturing; a failure ends the run.
-  void capture(const std::string& file, const SurfaceView& image);
+  // Writes `image` as <capture dir>/<name>.png when capturing (and `numbered` is kept, or
+  // is 0) and its digest as a line of the digest file; a failure ends the run.
+  void capture(const char* name, const SurfaceView& image, int numbered = 0);
+  // Ends the run when the program has shown more pictures than it may.
+  void count_picture();
+  // Writes what was played so far as <capture dir>/audio.wav; false when it cannot.
+  bool capture_audio();
 
   Config config_;
+  std::FILE* digests_ = nullptr;
+  long long pictures_ = 0;
   replay::Player player_;
   int presents_ = 0;
   int mode_sets_ = 0;
   bool display_open_ = false;
   std::map<int, Window> windows_;
   int waits_ = 0;
+  std::vector<std::int16_t> audio_;  // when capturing: every sample played, from frame 0
+  bool audio_written_ = true;        // audio.wav holds every sample of audio_
 };
 
 }  // namespace sk::platform::headless

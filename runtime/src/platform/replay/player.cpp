@@ -1,14 +1,11 @@
 // The script player: deterministic, no clocks and no sleeps; every event follows the script.
 #include "platform/replay/player.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <string_view>
 
 #include "platform/keys.hpp"
 #include "settings.hpp"
@@ -20,32 +17,20 @@ namespace {
 
 constexpr int kEscape = 1;
 
-// The input script's file: a regular file of reasonable size, read whole.
+// The input script's file, read whole; a wrong one ends the program.
 std::string read_script(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    settings::refuse("SPIELKURS_INPUT: cannot read " + path + ": " + std::strerror(errno));
-  }
-  if (!S_ISREG(st.st_mode)) settings::refuse("SPIELKURS_INPUT: " + path + " is not a regular file");
-  if (static_cast<std::uintmax_t>(st.st_size) > Input::kLargestScript) {
-    settings::refuse("SPIELKURS_INPUT: " + path + " is larger than " +
-                     std::to_string(Input::kLargestScript >> 20) + " MiB");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) settings::refuse("SPIELKURS_INPUT: cannot read " + path);
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  // Nothing to play is no script: a session cut down to nothing, or the wrong file.
-  if (text.empty()) settings::refuse("SPIELKURS_INPUT: " + path + " is empty: no script to play");
-  return text;
+  std::string error;
+  auto text = session::read_file(path, error);
+  if (!text) settings::refuse("SPIELKURS_INPUT: " + error);
+  return std::move(*text);
 }
 
-Event display_event(EventKind kind, Key key = {}) {
+// A key of the display by its keyboard code, as the script names it.
+Event display_event(EventKind kind, int code = -1) {
   Event e;
   e.kind = kind;
   e.window = kDisplayWindow;
-  e.key = key;
+  e.code = code;
   return e;
 }
 
@@ -70,7 +55,7 @@ Input Input::from_environment() {
 
 Player::Player(const Input& input)
     : snapshot_limit_(input.snapshot_limit),
-      script_(parse_script(input.script, input.script_name, input.program)) {
+      script_(session::parse_script(input.script, input.script_name, input.program)) {
   start(input.script_name);
   if (script_.version == 0 && !script_.keys.empty() &&
       script_.keys.rbegin()->first > snapshot_limit_) {
@@ -84,7 +69,7 @@ Player::Player(const Input& input)
   }
 }
 
-Player::Player(Script script, int snapshot_limit, const std::string& script_name)
+Player::Player(session::Script script, int snapshot_limit, const std::string& script_name)
     : snapshot_limit_(snapshot_limit), script_(std::move(script)) {
   start(script_name);
 }
@@ -100,7 +85,7 @@ void Player::start(const std::string& script_name) {
   // A quit of "snapshot 0" happens before the first snapshot: at the first poll of any kind.
   const auto [first, last] = script_.keys.equal_range(0);
   for (auto it = first; it != last; ++it) {
-    if (it->second.kind == KeyLine::Quit) act(it->second, pending_);
+    if (it->second.kind == EventKind::Quit) act(it->second, pending_);
   }
 }
 
@@ -115,7 +100,7 @@ void Player::display_opened() {
   // Focus changes of "snapshot 0" came after the display opened, before the first snapshot.
   const auto [first, last] = script_.keys.equal_range(0);
   for (auto it = first; it != last; ++it) {
-    if (it->second.kind != KeyLine::Quit) act(it->second, pending_);
+    if (it->second.kind != EventKind::Quit) act(it->second, pending_);
   }
 }
 
@@ -135,16 +120,16 @@ void Player::focus(bool gained, std::vector<Event>& out) {
   // Back in front, the keys still held are reported, as the desktop does.
   if (gained) {
     for (int code = 0; code < 256; ++code) {
-      if (held_[code]) out.push_back(display_event(EventKind::KeyDown, Key::code(code)));
+      if (held_[code]) out.push_back(display_event(EventKind::KeyDown, code));
     }
   }
 }
 
-void Player::act(const KeyLine& k, std::vector<Event>& out) {
-  if (k.kind == KeyLine::Quit) {
+void Player::act(const session::KeyLine& k, std::vector<Event>& out) {
+  if (k.kind == EventKind::Quit) {
     out.push_back(Event::of(EventKind::Quit, kNoWindow));
-  } else if (k.kind == KeyLine::FocusLost || k.kind == KeyLine::FocusBack) {
-    focus(k.kind == KeyLine::FocusBack, out);
+  } else if (k.kind == EventKind::FocusLost || k.kind == EventKind::FocusGained) {
+    focus(k.kind == EventKind::FocusGained, out);
   }
 }
 
@@ -159,11 +144,10 @@ void Player::poll(std::vector<Event>& out, Poll why) {
     if (it->second.before) act(it->second, out);
   }
   for (auto it = first; it != last; ++it) {
-    const KeyLine& k = it->second;
-    if (k.kind != KeyLine::Down && k.kind != KeyLine::Up) continue;
-    held_[k.code] = k.kind == KeyLine::Down;
-    out.push_back(
-        display_event(held_[k.code] ? EventKind::KeyDown : EventKind::KeyUp, Key::code(k.code)));
+    const session::KeyLine& k = it->second;
+    if (k.kind != EventKind::KeyDown && k.kind != EventKind::KeyUp) continue;
+    held_[k.code] = k.kind == EventKind::KeyDown;
+    out.push_back(display_event(k.kind, k.code));
   }
   show_progress(n);
   if (n > snapshot_limit_) {
@@ -172,7 +156,7 @@ void Player::poll(std::vector<Event>& out, Poll why) {
     foreground_ = false;
     focus(true, out);
     held_[kEscape] = true;
-    out.push_back(display_event(EventKind::KeyDown, Key::code(kEscape)));
+    out.push_back(display_event(EventKind::KeyDown, kEscape));
   }
   // Focus changes take effect right after this snapshot.
   for (auto it = first; it != last; ++it) {
@@ -201,101 +185,78 @@ void Player::window_closed(int number) {
   std::erase_if(posted_, [number](const Event& e) { return e.window == number; });
 }
 
-Event Player::translate(const WindowLine& line, int number) {
-  Event e;
-  e.window = number;
-  const std::string& k = line.kind;
+Event Player::translate(const session::WindowLine& line, int number) {
+  const session::Word& w = *line.word;
+  const std::string_view word = w.word;
   const std::vector<int>& a = line.args;
+  Event e = Event::of(w.kind, number);
+  // The end from outside and a timer message go to the program, not to a window.
+  if (w.kind == EventKind::Quit || w.kind == EventKind::Other) e.window = kNoWindow;
+  if (w.button >= 0) {
+    e.button = w.button;
+    e.down = w.down;
+  }
   auto at = [&](int x, int y) {
     e.x = x;
     e.y = y;
   };
-  if (k == "mouse-move") {
-    e.kind = EventKind::MouseMove;
-    at(a[0], a[1]);
-  } else if (k.ends_with("button-down") || k.ends_with("button-up")) {
-    e.kind = EventKind::MouseButton;
-    e.button = k.starts_with("right-")    ? 2
-               : k.starts_with("middle-") ? 1
-               : k.starts_with("other-")  ? 3
-                                          : 0;
-    e.down = k.ends_with("-down");
-    if (a.size() == 2) at(a[0], a[1]);
-  } else if (k == "wheel" || k == "mouse-enter" || k == "mouse-leave" || k == "show" ||
-             k == "hide") {
-    e.kind = k == "wheel"         ? EventKind::MouseWheel
-             : k == "mouse-enter" ? EventKind::MouseEnter
-             : k == "mouse-leave" ? EventKind::MouseLeave
-             : k == "show"        ? EventKind::Shown
-                                  : EventKind::Hidden;
-  } else if (k == "key-down" || k == "key-up") {
-    e.kind = k == "key-down" ? EventKind::KeyDown : EventKind::KeyUp;
-    e.key = keys::from_vk(a[0]);
-    e.alt = line.alt;
+  auto sized = [&](int width, int height) {
+    e.width = width;
+    e.height = height;
+  };
+  switch (w.numbers) {
+    case session::Numbers::Point:
+      if (a.size() == 2) at(a[0], a[1]);
+      break;
+    case session::Numbers::Size:
+    case session::Numbers::SizeIfKnown:
+      if (a.size() == 2) sized(a[0], a[1]);
+      break;
+    case session::Numbers::Area:
+      if (a.size() == 4) {
+        at(a[0], a[1]);
+        sized(a[2], a[3]);
+      }
+      break;
+    case session::Numbers::Key:
+      e.key = keys::from_vk(a[0]);
+      e.alt = line.alt;
+      break;
+    case session::Numbers::Char:
+      e.ch = static_cast<char32_t>(a[0]);
+      break;
+    case session::Numbers::None:
+    case session::Numbers::Code:
+    case session::Numbers::Answer:
+      break;
+  }
+  // What the small desktop adds to a line.
+  if (w.numbers == session::Numbers::Key && e.kind == EventKind::KeyDown && !e.alt) {
     // A key that types a character is followed by it, as on the desktop.
     const keys::KeyRow* row = keys::row_of(e.key);
-    if (e.kind == EventKind::KeyDown && !e.alt && row != nullptr && row->typed != 0) {
+    if (row != nullptr && row->typed != 0) {
       Event typed = Event::of(EventKind::Char, number);
       typed.ch = row->typed;
       posted_.push_back(typed);
     }
-  } else if (k == "char") {
-    e.kind = EventKind::Char;
-    e.ch = static_cast<char32_t>(a[0]);
-  } else if (k == "tab") {
-    e.kind = EventKind::KeyDown;
+  } else if (word == "tab") {
     e.key = keys::kTab;
-  } else if (k == "activate" || k == "deactivate") {
-    e.kind = k == "activate" ? EventKind::FocusGained : EventKind::FocusLost;
-  } else if (k == "paint") {
-    e.kind = EventKind::Exposed;
-    if (a.size() == 4) {
-      at(a[0], a[1]);
-      e.width = a[2];
-      e.height = a[3];
-    } else {
-      e.width = e.height = 1 << 30;  // all of it, however large it is now
-    }
-  } else if (k == "cover") {
-    // Another window comes over that part and becomes the active one.
+  } else if (word == "paint" && a.empty()) {
+    sized(1 << 30, 1 << 30);  // all of it, however large it is now
+  } else if (word == "cover") {
+    // The other window's area is the desktop's; the program hears only that it is no longer active.
     covers_.push_back({a[0], a[1], a[2], a[3]});
-    e.kind = EventKind::FocusLost;
-  } else if (k == "uncover") {
+    at(0, 0);
+    sized(0, 0);
+  } else if (word == "uncover") {
     const auto c = covers_.back();
     covers_.pop_back();
-    e.kind = EventKind::Exposed;
     at(c[0], c[1]);
-    e.width = c[2];
-    e.height = c[3];
-  } else if (k == "move") {
-    e.kind = EventKind::Moved;
-    at(a[0], a[1]);
-  } else if (k == "resize") {
-    e.kind = EventKind::Resized;
-    e.width = a[0];
-    e.height = a[1];
-  } else if (k == "minimize") {
-    e.kind = EventKind::Minimised;
-  } else if (k == "maximize") {
+    sized(c[2], c[3]);
+  } else if (word == "maximize" && a.empty()) {
     // The whole screen less the frame, unless the line says to what size.
     const WindowFrame f = frames_[number];
-    e.kind = EventKind::Maximised;
-    e.width = a.size() == 2 ? a[0] : std::max(0, kScreenWidth - 2 * f.side);
-    e.height = a.size() == 2 ? a[1] : std::max(0, kScreenHeight - f.top - f.bottom);
-  } else if (k == "restore") {
-    e.kind = EventKind::Restored;
-    if (a.size() == 2) {
-      e.width = a[0];
-      e.height = a[1];
-    }
-  } else if (k == "close") {
-    e.kind = EventKind::CloseRequest;
-  } else if (k == "quit") {
-    e.kind = EventKind::Quit;
-    e.window = kNoWindow;
-  } else {  // foreign: a timer message posted to the thread, to no window
-    e.kind = EventKind::Other;
-    e.window = kNoWindow;
+    sized(std::max(0, kScreenWidth - 2 * f.side), std::max(0, kScreenHeight - f.top - f.bottom));
   }
   return e;
 }
@@ -310,7 +271,7 @@ Event Player::next_window_event() {
   Event e;
   e.window = kNoWindow;
   if (next_window_event_ < script_.window_events.size()) {
-    const WindowLine& line = script_.window_events[next_window_event_++];
+    const session::WindowLine& line = script_.window_events[next_window_event_++];
     if (current < 0) return e;  // nowhere to go: a message to no window of ours
     return translate(line, current);
   }

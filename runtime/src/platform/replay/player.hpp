@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "platform/replay/script.hpp"
+#include "session/reader.hpp"
 
 namespace sk::platform::replay {
 
@@ -27,8 +27,6 @@ struct Input {
   int snapshot_limit = 10000;
   std::string program;  // a recorded session must be of this lesson; empty: of any
 
-  // The largest input script read, so that a wrong file cannot take the memory.
-  static constexpr std::uintmax_t kLargestScript = 32u << 20;
   // Reads SPIELKURS_INPUT, SPIELKURS_SNAPSHOT_LIMIT and the lesson's name; ends the program with
   // a clear message when one is malformed (an empty file among them: no script, no session).
   static Input from_environment();
@@ -39,7 +37,7 @@ class Player {
   // Reads the whole script first: a malformed one ends the program before its first step.
   explicit Player(const Input& input);
   // Plays a script already read.
-  Player(Script script, int snapshot_limit, const std::string& script_name = "input");
+  Player(session::Script script, int snapshot_limit, const std::string& script_name = "input");
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -64,7 +62,7 @@ class Player {
   int snapshots() const { return snapshots_; }
   // The snapshot after which Escape goes down: the limit, or a recorded session's own end.
   int snapshot_limit() const { return snapshot_limit_; }
-  const Script& script() const { return script_; }
+  const session::Script& script() const { return script_; }
 
   // The answer of the next message box, told on standard error with the box.
   int answer(const MessageBox& box);
@@ -83,11 +81,11 @@ class Player {
   void focus(bool gained, std::vector<Event>& out);
   void show_progress(int n);
   // What a focus or quit line does, into `out`.
-  void act(const KeyLine& k, std::vector<Event>& out);
-  Event translate(const WindowLine& line, int number);
+  void act(const session::KeyLine& k, std::vector<Event>& out);
+  Event translate(const session::WindowLine& line, int number);
 
   int snapshot_limit_;
-  Script script_;
+  session::Script script_;
   std::string script_name_;
   bool display_seen_ = false;  // the display was open once: snapshot 0's focus lines are played
   bool progress_ = false;      // shown on the terminal; a line is open there

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -13,11 +14,6 @@
 namespace sk::platform::sdl {
 
 namespace {
-
-bool windowed_setting() {
-  const std::optional<std::string> v = settings::get("SPIELKURS_WINDOWED");
-  return v && *v != "0";
-}
 
 // The largest rectangle of the picture's shape that fits `out`, centred; whole pixels, so that
 // the picture reaches its last column.
@@ -63,14 +59,21 @@ bool SdlPlatform::open_renderer(int width, int height) {
   // Only a processor's renderer waits for the refresh; SDL's software one says it would.
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
            (info.flags & SDL_RENDERER_ACCELERATED) != 0 && std::strcmp(info.name, "software") != 0;
-  const std::vector<std::uint32_t> black(static_cast<std::size_t>(width) * height, 0);
-  SDL_UpdateTexture(texture_, nullptr, black.data(), width * 4);
+  // Black in place: a picture-sized copy to upload could be more memory than is left.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    for (int y = 0; y < height; ++y) {
+      std::memset(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, 0,
+                  static_cast<std::size_t>(width) * 4);
+    }
+    SDL_UnlockTexture(texture_);
+  }
   return true;
 }
 
 bool SdlPlatform::open_display(int width, int height, const std::string& title) {
   if (!video_ || window_ != nullptr) return false;
-  windowed_ = windowed_setting();
   const std::uint32_t flags =
       windowed_ ? SDL_WINDOW_SHOWN
                 : SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
@@ -89,6 +92,16 @@ bool SdlPlatform::open_display(int width, int height, const std::string& title) 
                    ? Presenter::Renderer
                    : Presenter::WindowSurface;
   if (presenter_ == Presenter::WindowSurface) {
+    // The kept copy of the picture is made now, at its full size, so that no flip needs memory:
+    // a display that cannot have it is not opened.
+    try {
+      put_.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "spielkurs: not enough memory for a display of %d x %d\n", width,
+                   height);
+      close_display({});
+      return false;
+    }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const SDL_Surface* surface = SDL_GetWindowSurface(window_);
     // Our scaler writes 32-bit pixels with red in bits 16 to 23, as X servers keep them.
@@ -131,6 +144,7 @@ void SdlPlatform::close_display(const SurfaceView&) {
   renderer_ = nullptr;
   window_ = nullptr;
   shown_ = {};
+  std::vector<std::uint32_t>().swap(put_);
   // Lets the window's last events drain (they are dropped by its id) and the server see it go.
   pump();
   std::erase_if(ready_, [](const Event& e) { return e.window == kDisplayWindow; });

@@ -1,7 +1,7 @@
 // The desktop platform on SDL2: the display window, the program's windows, events and boxes.
 // Its parts: system.cpp (SDL's video system, signals, the X connection), display.cpp (the
 // display window, scaling, the paced flip), events.cpp (SDL's events as plain events),
-// windows.cpp (the program's windows), boxes.cpp (message boxes).
+// windows.cpp (the program's windows), boxes.cpp (message boxes), audio.cpp (the sound queue).
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "settings.hpp"
 
 namespace sk::platform::sdl {
 
@@ -51,8 +52,20 @@ class SdlPlatform : public Platform {
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;
   void show_window(int number, const SurfaceView& client) override;
+  void play_audio(std::int64_t first_frame, std::span<const std::int16_t> samples) override;
 
  private:
+  // audio.cpp: SDL's audio device, opened at the first pass of sound and fed a pass at a time;
+  // given back with the platform.
+  struct AudioOut {
+    SDL_AudioDeviceID device = 0;
+    bool tried = false;  // opening was tried: without a device sounds do nothing
+    AudioOut() = default;
+    ~AudioOut();
+    AudioOut(const AudioOut&) = delete;
+    AudioOut& operator=(const AudioOut&) = delete;
+  };
+
   struct Window {
     SDL_Window* window = nullptr;
     std::uint32_t id = 0;
@@ -90,7 +103,8 @@ class SdlPlatform : public Platform {
   // comparing them).
   std::vector<std::uint32_t> put_;
   std::uint32_t window_id_ = 0;
-  bool windowed_ = false;
+  // A plain window instead of the full screen (SPIELKURS_WINDOWED=1), read with the backend.
+  bool windowed_ = settings::switch_on("SPIELKURS_WINDOWED", false);
   bool signals_claimed_ = false;  // the open display holds a claim on the signals
   bool needs_repaint_ = false;    // the desktop uncovered the display window
   bool quit_ = false;             // SDL_QUIT, or a signal: reported once
@@ -99,6 +113,7 @@ class SdlPlatform : public Platform {
 
   std::deque<Event> ready_;  // plain events not yet handed out
   std::map<int, Window> windows_;
+  AudioOut audio_;
   // The frame the window manager put around the last window: the first guess for the next.
   int border_top_ = 0, border_left_ = 0, border_bottom_ = 0, border_right_ = 0;
 };

@@ -1,5 +1,5 @@
 // The page side of the web platform: the display canvas, plain events from the page, message
-// dialogs and the program's windows as panels.
+// dialogs, the program's windows as panels, and the program's sound through Web Audio.
 //
 // The page that loads a program passes its element as Module.skStage; everything shown goes in
 // there. With Module.skPanelsFollow (a session played back) a window's panel takes the size of the
@@ -52,8 +52,53 @@ var SkWebLibrary = {
       SkWeb.listeners.push([target, type, handler]);
     },
 
+    // The program's sound: one AudioContext, made at the first pass of sound; each pass is a
+    // buffer of its own, played right after the one before. Browsers let a page sound only after
+    // the user touched it: until then (and while the context is suspended) passes are left out.
+    audio: null,
+    audioGesture: function() {
+      if (SkWeb.audio && SkWeb.audio.ctx.state === 'suspended') SkWeb.audio.ctx.resume();
+    },
+    playAudio: function(samples, frames) {
+      var Context = typeof window != 'undefined' && (window.AudioContext || window.webkitAudioContext);
+      if (!Context) return;
+      if (!SkWeb.audio) {
+        var ctx;
+        try {
+          ctx = new Context({ sampleRate: 48000 });
+        } catch (e) {
+          ctx = new Context();  // a browser that will not run at that rate resamples itself
+        }
+        SkWeb.audio = { ctx: ctx, next: 0 };
+        ['keydown', 'pointerdown', 'touchstart'].forEach(function(type) {
+          SkWeb.on(window, type, SkWeb.audioGesture);
+        });
+        SkWeb.audioGesture();
+      }
+      var a = SkWeb.audio;
+      if (a.ctx.state !== 'running') return;
+      var now = a.ctx.currentTime;
+      // Behind: start a little ahead of now. Far ahead (the program outran the page): leave it.
+      if (a.next < now) a.next = now + 0.05;
+      if (a.next > now + 0.25) return;
+      var buffer = a.ctx.createBuffer(2, frames, 48000);
+      var left = buffer.getChannelData(0), right = buffer.getChannelData(1);
+      var base = samples >> 1;
+      for (var i = 0; i < frames; i++) {
+        left[i] = HEAP16[base + 2 * i] / 32768;
+        right[i] = HEAP16[base + 2 * i + 1] / 32768;
+      }
+      var source = a.ctx.createBufferSource();
+      source.buffer = buffer;
+      source.connect(a.ctx.destination);
+      source.start(a.next);
+      a.next += frames / 48000;
+    },
+
     // The page calls this when the program has ended (or is given up): nothing of it stays.
     release: function() {
+      if (SkWeb.audio) SkWeb.audio.ctx.close();
+      SkWeb.audio = null;
       SkWeb.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2]); });
       SkWeb.listeners = [];
       if (SkWeb.display) SkWeb.display.element.remove();
@@ -357,6 +402,11 @@ var SkWebLibrary = {
       SkWeb.channel.port1.onmessage = function() { SkWeb.wake(wakeUp); };
       SkWeb.channel.port2.postMessage(0);
     });
+  },
+
+  sk_web_play_audio__deps: ['$SkWeb'],
+  sk_web_play_audio: function(samples, frames) {
+    SkWeb.playAudio(samples, frames);
   },
 
   sk_web_focused__deps: ['$SkWeb'],

@@ -23,6 +23,8 @@ void sk_web_show(const std::uint8_t* pixels, int width, int height, int stride);
 void sk_web_wait_frame();  // yields until the next animation frame
 void sk_web_yield();       // yields until the page's pending events are handled
 int sk_web_focused();      // the page has the keyboard
+// Plays one pass of sound: `frames` left and right 16-bit values at 48000 Hz.
+void sk_web_play_audio(const std::int16_t* samples, int frames);
 // Writes the page's next event into `record` (and its key's KeyboardEvent.code into `name`);
 // 0 when none is waiting.
 int sk_web_next_event(std::int32_t* record, char* name, int name_size);
@@ -109,6 +111,10 @@ Presented WebPlatform::present(const SurfaceView& visible, bool fresh) {
     if (!visible.empty()) show(visible);
   }
   return sk_web_focused() != 0 ? Presented::Shown : Presented::Away;
+}
+
+void WebPlatform::play_audio(std::int64_t, std::span<const std::int16_t> samples) {
+  sk_web_play_audio(samples.data(), static_cast<int>(samples.size() / 2));
 }
 
 void WebPlatform::wait_frame() {

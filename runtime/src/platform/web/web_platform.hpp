@@ -24,6 +24,7 @@ class WebPlatform : public Platform {
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;
   void show_window(int number, const SurfaceView& client) override;
+  void play_audio(std::int64_t first_frame, std::span<const std::int16_t> samples) override;
 
   // Waits for the page's next animation frame (or as long as the page holds it: pause, step).
   void wait_frame();
