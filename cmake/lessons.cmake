@@ -240,13 +240,12 @@ function(spielkurs_add_lesson name)
   else()
     target_link_libraries(${target} PRIVATE spielkurs_runtime)
   endif()
-  set_property(GLOBAL APPEND PROPERTY SPIELKURS_LESSON_PROGRAMS ${program})
 endfunction()
 
-# The project's own programs and the lessons' share bin/: once every folder is read, a lesson
-# whose program would be the file of one of the project's is named, with the folder to rename.
+# bin/ is the lessons' own: once every folder is read, a program of the project's that went there
+# under a name a lesson may take (and so could be the same file as a lesson's) is named, with the
+# place it belongs, SPIELKURS_TOOLS_DIR. The launcher's kurs-* commands can be no lesson's name.
 function(spielkurs_check_lesson_programs)
-  get_property(programs GLOBAL PROPERTY SPIELKURS_LESSON_PROGRAMS)
   set(folders ${CMAKE_SOURCE_DIR})
   while(folders)
     list(POP_FRONT folders folder)
@@ -266,9 +265,9 @@ function(spielkurs_check_lesson_programs)
       if(NOT output)
         set(output ${target})
       endif()
-      if(output IN_LIST programs)
+      if(output MATCHES "^[A-Za-z][A-Za-z0-9_]*$")
         file(RELATIVE_PATH where ${CMAKE_SOURCE_DIR} ${folder})
-        message(FATAL_ERROR "demos/${output}: bin/${output} is already the program ${target} of ${where}/; give the lesson another name (rename its folder)")
+        message(FATAL_ERROR "${where}/: the program ${target} goes to bin/${output}, where a lesson named ${output} would go; give it RUNTIME_OUTPUT_DIRECTORY \${SPIELKURS_TOOLS_DIR}")
       endif()
     endforeach()
   endwhile()

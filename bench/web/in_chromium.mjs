@@ -13,7 +13,7 @@ const { chromium } = require('playwright-core');
 // The Chromium on the path or in SPIELKURS_CHROMIUM, found as the browser tests find it.
 const { findChromium } = await import('../../tests/web/browser.mjs');
 
-const script = resolve(process.argv[2] || join(here, '../../build/web/bin/web_pass_bench_page.js'));
+const script = resolve(process.argv[2] || join(here, '../../build/web/bin/kurs-tools/web_pass_bench_page.js'));
 const folder = await mkdtemp(join(tmpdir(), 'spielkurs-pass-'));
 const page = join(folder, 'pass.html');
 await writeFile(page, `<!doctype html><meta charset="utf-8"><script src="${pathToFileURL(script)}"></script>`);

@@ -2,7 +2,7 @@
 // path, timed in node (the engine of the browsers' WebAssembly): what a pass costs the browser
 // besides presenting its picture.
 //
-//   node build/web/bin/web_pass_bench.js      (after ./kurs web)
+//   node build/web/bin/kurs-tools/web_pass_bench.js      (after ./kurs web)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

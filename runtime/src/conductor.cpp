@@ -1,10 +1,12 @@
-// The conductor: sequences across the runtime's parts, and the entry of the platform's events.
+// The conductor: sequences across the runtime's parts, and the one door to the platform.
 #include "conductor.hpp"
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
+#include "platform/platform.hpp"
 #include "recorder.hpp"
 #include "state/display.hpp"
 #include "state/drawing.hpp"
@@ -53,9 +55,7 @@ void end_program(int status) {
     end_drawing();
     close_windows();
     close_display();
-    display::State& d = display::state();
-    if (d.video) platform::current().close_video();
-    d.video = false;
+    close_video();
     close_keyboard();
   }
   std::fflush(nullptr);
@@ -153,6 +153,32 @@ void close_keyboard() {
   k.snapshots = snapshots;
 }
 
+bool open_video() {
+  return platform::current().open_video();
+}
+
+void close_video() {
+  display::State& d = display::state();
+  if (d.video) platform::current().close_video();
+  d.video = false;
+}
+
+bool open_keyboard() {
+  return platform::current().open_keyboard();
+}
+
+bool open_display(int width, int height, const std::string& title) {
+  return platform::current().open_display(width, height, title);
+}
+
+platform::Presented present(const SurfaceView& visible, bool fresh) {
+  return platform::current().present(visible, fresh);
+}
+
+int show_message(const platform::MessageBox& box) {
+  return platform::current().show_message(box);
+}
+
 void play_audio_pass() {
   sounds::State& s = sounds::state();
   if (!s.in_use) {
@@ -166,13 +192,69 @@ void play_audio_pass() {
 
 void end_drawing() {
   const drawing::Drawing ended = drawing::end_open();
-  if (ended.kind == drawing::Kind::Window) windows::client_drawn(ended.window);
+  if (ended.kind == drawing::Kind::Window) {
+    windows::client_drawn(ended.window);
+    show_window(ended.window);
+  }
+}
+
+SkWindow open_window(int number, const platform::WindowRequest& request) {
+  platform::Platform& p = platform::current();
+  const std::optional<platform::ClientSize> size = p.open_window(number, request);
+  if (!size) return 0;
+  const SkWindow handle = windows::add(number, *size);
+  if (handle == 0) {
+    p.close_window(number);
+    return 0;
+  }
+  show_window(number);
+  window_opened(number);
+  return handle;
 }
 
 void close_window(int number) {
   drawing::forget_window(number);
   if (windows::state().open.contains(number)) keyboard::on_window_focus(number, false);
-  windows::remove(number);
+  if (windows::remove(number)) platform::current().close_window(number);
+}
+
+void show_window(int number) {
+  if (const std::optional<SurfaceView> client = windows::to_show(number)) {
+    platform::current().show_window(number, *client);
+  }
+}
+
+void show_changed() {
+  for (const int number : windows::changed()) show_window(number);
+}
+
+platform::Event next_window_event() {
+  windows::State& w = windows::state();
+  for (;;) {
+    platform::Event e;
+    if (!w.incoming.empty()) {
+      e = w.incoming.front();
+      w.incoming.pop_front();
+    } else {
+      // Every wait is the platform's to see, also one the runtime answers from its own queue.
+      platform::Platform& p = platform::current();
+      p.waiting();
+      if (!w.posted.empty()) {
+        e = w.posted.front();
+        w.posted.pop_front();
+      } else {
+        e = p.wait_event();
+        // The display's events and a quit go where they belong; the wait goes on.
+        if (e.kind == platform::EventKind::Quit || e.window == platform::kDisplayWindow) {
+          take(e, Source::Wait);
+          continue;
+        }
+        window_heard(e);
+      }
+    }
+    recorder::window_event(e);
+    return e;
+  }
 }
 
 void close_windows() {

@@ -1,9 +1,14 @@
 // The conductor: the sequences that span the runtime's parts (the ending, the loss and recovery
-// of the display, closing a window or the display), and the one place where the platform's
-// events enter the runtime.
+// of the display, closing a window or the display), and the one door to the platform: the
+// platform's events enter the runtime here, the runtime's posted events wait here, and every
+// request to the platform goes out from here.
 #pragma once
 
-#include "platform/platform.hpp"
+#include <string>
+
+#include "pixels/surface.hpp"
+#include "platform/terms.hpp"
+#include "spielkurs/runtime.hpp"
 
 namespace sk::conductor {
 
@@ -33,14 +38,36 @@ void recover_display();
 void close_display();
 void close_keyboard();
 
+// The video system and the keyboard device, as InitSprite and InitKeyboard ask for them.
+bool open_video();
+// Lets the video system go (CloseDisplay, the ending), when it was had.
+void close_video();
+bool open_keyboard();
+// The display window, shown; false when the platform could not open it.
+bool open_display(int width, int height, const std::string& title);
+// Hands the visible picture to the platform (see Platform::present).
+platform::Presented present(const SurfaceView& visible, bool fresh);
+// Shows a message box on the platform and waits for its answer.
+int show_message(const platform::MessageBox& box);
 // One pass of sound, at every page flip: the sounds playing are mixed and handed to the platform
 // (once the program has loaded a sound; before that the pass is only counted).
 void play_audio_pass();
 
 // Ends the open drawing; the window it was on shows what was drawn.
 void end_drawing();
+// Opens window `number` on the platform and takes it on, shown: its handle, or 0 when the
+// platform gave no window or no client area could be had (then it is closed again).
+SkWindow open_window(int number, const platform::WindowRequest& request);
 // Closes window `number`, ending a drawing open on it first.
 void close_window(int number);
+// Shows window `number` when it changed since it was last shown.
+void show_window(int number);
+// Shows every window drawn on since it was last shown.
+void show_changed();
+// The next event for the program's windows: one that arrived during a page flip, else one the
+// runtime posted, else the platform's next; the display's events and a quit met on the way go
+// where they belong. Each is recorded as the program takes it.
+platform::Event next_window_event();
 // Closes every window (the ending).
 void close_windows();
 

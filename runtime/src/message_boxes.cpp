@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "conductor.hpp"
 #include "recorder.hpp"
 #include "text.hpp"
 
@@ -79,7 +80,7 @@ std::optional<int> show(const char* title, const char* text, int flags) {
   note_cut("text", text::to_utf8(text ? text : ""), kMostText);
   std::fflush(stderr);
   const platform::MessageBox box = box_for(title, text, flags);
-  const int answer = platform::current().show_message(box);
+  const int answer = conductor::show_message(box);
   if (answer != platform::kBoxQuit) recorder::box_answer(answer);
   if (answer == platform::kBoxQuit) return std::nullopt;
   if (answer == platform::kBoxClosed) {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/platform.hpp"
+#include "platform/terms.hpp"
 
 namespace sk::message_boxes {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.hpp"
+#include "platform/terms.hpp"
 
 namespace sk::recorder {
 

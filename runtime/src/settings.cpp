@@ -38,6 +38,10 @@ std::optional<std::string> get(const char* name) {
   return std::string(v);
 }
 
+bool is_set(const char* name) {
+  return get(name).has_value();
+}
+
 std::optional<int> parse_int(std::string_view text) {
   if (text.empty() || text.front() == '+') return std::nullopt;
   int value = 0;

@@ -16,8 +16,11 @@ constexpr int kBadSettingStatus = 2;
 // Says "spielkurs: <what>" on standard error and exits with kBadSettingStatus.
 [[noreturn]] void refuse(const std::string& what);
 
-// The setting's value, or nothing when it is unset or empty.
+// The setting's value, or nothing when it is unset or empty. Every read of the environment goes
+// through here, the variables of the libraries beneath a backend (DISPLAY, SDL_*) too.
 std::optional<std::string> get(const char* name);
+// True when the variable is set and not empty.
+bool is_set(const char* name);
 
 // A whole decimal number of 32 bits: an optional minus sign and digits, nothing else (no blanks,
 // no plus sign). The input script and every numeric setting are read with it.

@@ -17,8 +17,8 @@ wait_until 10 geometry_is "$win" 1280x720 ||
   fail "the display window does not fill the screen: $(xdotool getwindowgeometry "$win")"
 black() { screenshot "$WORK/running.png" && [ "$(brightest "$WORK/running.png")" -eq 0 ]; }
 wait_until 10 black || fail "the screen is not all black (running.png)"
-if [ -x "$BIN/cursor_probe" ]; then
-  cursor="$("$BIN/cursor_probe")"
+if [ -x "$BIN/kurs-tools/cursor_probe" ]; then
+  cursor="$("$BIN/kurs-tools/cursor_probe")"
   [[ "$cursor" == hidden* ]] || fail "the mouse cursor shows over the display: $cursor"
 fi
 
@@ -32,8 +32,8 @@ status=$?
 window_gone Vollbild || fail "the display window is still there"
 screenshot "$WORK/after.png"
 [ "$(brightest "$WORK/after.png")" -gt 0 ] || fail "the screen stays black after the end"
-if [ -x "$BIN/cursor_probe" ]; then
-  cursor="$("$BIN/cursor_probe")"
+if [ -x "$BIN/kurs-tools/cursor_probe" ]; then
+  cursor="$("$BIN/kurs-tools/cursor_probe")"
   [[ "$cursor" == visible* ]] || fail "the mouse cursor did not come back: $cursor"
 fi
 

@@ -7,7 +7,7 @@
 cd "$WORK"
 
 # Standard error without a display: escapes shown, not obeyed; one line, as before.
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$BIN/desktop_probe" message \
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$BIN/kurs-tools/desktop_probe" message \
   $'T\e]0;weg\a' $'a\nb\e[2J' >"$WORK/out" 2>"$WORK/err"
 [ "$(cat "$WORK/err")" = 'T\x1b]0;weg\x07: a b\x1b[2J' ] ||
   fail "without a display the box went to standard error as: $(od -c "$WORK/err" | head -5)"
@@ -49,7 +49,7 @@ expect_all_gone() {
 # or twice at once (the second may end the program the hard way: 128 + signal); and SIGKILL,
 # which no handler sees.
 for how in TERM INT HUP TERM,TERM INT,INT KILL; do
-  start_program display "$BIN/desktop_probe" display-message Fehler "Konnte kein Vollbild erstellen "
+  start_program display "$BIN/kurs-tools/desktop_probe" display-message Fehler "Konnte kein Vollbild erstellen "
   find_window Fehler >/dev/null || fail "$how: no box over the display: $(cat "$WORK/display.err")"
   pid="$(program_pid)"
   box_pids=($(descendants "$pid"))
@@ -92,7 +92,7 @@ for program in greeting display; do
     start_program greeting nohup "$BIN/greeting"
     title=Hallo
   else
-    start_program display nohup "$BIN/desktop_probe" display-message Fehler Vollbild
+    start_program display nohup "$BIN/kurs-tools/desktop_probe" display-message Fehler Vollbild
     title=Fehler
   fi
   find_window "$title" >/dev/null || fail "$program under nohup: no box: $(cat "$WORK/$program.err")"
@@ -112,7 +112,7 @@ for program in greeting display; do
 done
 
 # A title and a text far too long for a box: cut, and shown as a box all the same.
-start_program long "$BIN/desktop_probe" message "$(printf 't%.0s' {1..300})" \
+start_program long "$BIN/kurs-tools/desktop_probe" message "$(printf 't%.0s' {1..300})" \
   "$(head -c 100000 /dev/zero | tr '\0' x)"
 box="$(find_window "$(printf 't%.0s' {1..199})…")" || fail "no box with the cut title: $(cat "$WORK/long.err")"
 grep -qx "spielkurs: the message box's text of 100000 characters is cut to 4000" "$WORK/long.err" ||

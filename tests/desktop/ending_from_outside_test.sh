@@ -26,8 +26,8 @@ end_from_outside() {
   ! grep -q '^frames' "$WORK/$name.out" 2>/dev/null ||
     fail "$name, $how: the program's own ending ran, not the runtime's"
   window_gone Vollbild || fail "$name, $how: the display window is still there"
-  if [ -x "$BIN/cursor_probe" ]; then
-    [[ "$("$BIN/cursor_probe")" == visible* ]] || fail "$name, $how: the cursor did not come back"
+  if [ -x "$BIN/kurs-tools/cursor_probe" ]; then
+    [[ "$("$BIN/kurs-tools/cursor_probe")" == visible* ]] || fail "$name, $how: the cursor did not come back"
   fi
   return 0
 }
@@ -39,7 +39,7 @@ for sig in INT TERM HUP; do
 done
 # A presenting program, ended while it waits in the flip, and by the close request.
 for how in INT TERM close; do
-  start_program probe "$BIN/desktop_probe" keys
+  start_program probe "$BIN/kurs-tools/desktop_probe" keys
   end_from_outside probe "$how"
 done
 say "ok"

@@ -7,7 +7,7 @@ need_tools xlogo
 
 cd "$WORK"
 convert -size 100x100 xc:'#ff0000' -type truecolor BMP3:sprite.bmp
-start_program probe "$BIN/desktop_probe" sprite sprite.bmp
+start_program probe "$BIN/kurs-tools/desktop_probe" sprite sprite.bmp
 win="$(find_window Vollbild)" || fail "no display window: $(cat "$WORK/probe.err")"
 wait_until 10 grep -q '^ready$' "$WORK/probe.out" || fail "the probe did not start"
 sleep 0.5

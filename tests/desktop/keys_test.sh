@@ -4,7 +4,7 @@
 start_x 1024x768
 
 cd "$WORK"
-start_program probe "$BIN/desktop_probe" keys
+start_program probe "$BIN/kurs-tools/desktop_probe" keys
 win="$(find_window Vollbild)" || fail "no display window: $(cat "$WORK/probe.err")"
 wait_until 10 grep -q '^ready$' "$WORK/probe.out" || fail "the probe did not start"
 wait_active "$win" || fail "the display window does not get the focus"

@@ -12,14 +12,14 @@ DEMOS="$(cd "$(dirname "$0")/../../demos" && pwd)"
 lessons_read "$DEMOS" || fail "the lesson descriptions have a fault"
 
 cd "$WORK"
-"$BIN/make_images" generated >/dev/null || fail "make_images failed"
+"$BIN/kurs-tools/make_images" generated >/dev/null || fail "make_images failed"
 
 # Processor time (user + system) of `pid` so far, in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 HZ="$(getconf CLK_TCK)"
 
 # The probe counts its own flips.
-start_program probe "$BIN/desktop_probe" keys
+start_program probe "$BIN/kurs-tools/desktop_probe" keys
 find_window Vollbild >/dev/null || fail "no display window"
 sleep "$SECONDS_EACH"
 press Escape

@@ -11,9 +11,9 @@ printf '| renderer | pass (ms) | flips per second | shortest gap (ms) | longest 
 for renderer in chosen software; do
   for ms in 4 8 12 15 20 30; do
     if [ "$renderer" = software ]; then
-      SDL_RENDER_DRIVER=software "$BIN/desktop_probe" pace "$ms" "$SECONDS_EACH" >"$WORK/out" 2>"$WORK/err"
+      SDL_RENDER_DRIVER=software "$BIN/kurs-tools/desktop_probe" pace "$ms" "$SECONDS_EACH" >"$WORK/out" 2>"$WORK/err"
     else
-      "$BIN/desktop_probe" pace "$ms" "$SECONDS_EACH" >"$WORK/out" 2>"$WORK/err"
+      "$BIN/kurs-tools/desktop_probe" pace "$ms" "$SECONDS_EACH" >"$WORK/out" 2>"$WORK/err"
     fi
     read -r _ flips _ seconds _ low high _ <<<"$(grep '^flips' "$WORK/out")"
     awk -v r="$renderer" -v m="$ms" -v f="$flips" -v s="$seconds" -v lo="$low" -v hi="$high" \

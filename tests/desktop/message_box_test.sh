@@ -3,7 +3,7 @@
 # shown right), Enter dismisses; also over the open full-screen display.
 . "$(dirname "$0")/lib.sh"
 start_x 1024x768
-[ -x "$BIN/reference_box" ] || skip "reference_box is not built (no SDL)"
+[ -x "$BIN/kurs-tools/reference_box" ] || skip "reference_box is not built (no SDL)"
 
 cd "$WORK"
 # Shows the box of `name` (a program started last), takes its picture into `shot`, presses Enter.
@@ -25,11 +25,11 @@ dismiss_box() {
 }
 
 # The runtime's box, texts in Windows-1252 ("Grüße € “x”"), against SDL's own with UTF-8 texts.
-start_program probe "$BIN/desktop_probe" message $'Fehler \xe4' $'Gr\xfc\xdfe \x80 \x93x\x94'
+start_program probe "$BIN/kurs-tools/desktop_probe" message $'Fehler \xe4' $'Gr\xfc\xdfe \x80 \x93x\x94'
 dismiss_box probe "Fehler ä" "$WORK/runtime.png"
-start_program reference "$BIN/reference_box" "Fehler ä" "Grüße € “x”"
+start_program reference "$BIN/kurs-tools/reference_box" "Fehler ä" "Grüße € “x”"
 dismiss_box reference "Fehler ä" "$WORK/reference.png"
-start_program other "$BIN/reference_box" "Fehler ä" "Grusse E 'x'"
+start_program other "$BIN/kurs-tools/reference_box" "Fehler ä" "Grusse E 'x'"
 dismiss_box other "Fehler ä" "$WORK/other.png"
 
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
@@ -39,7 +39,7 @@ differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
   fail "the runtime's box does not show \"Grüße € “x”\" ($(differing "$WORK/runtime.png" "$WORK/reference.png") pixels differ)"
 
 # Over the open display: the box comes up in front of it and takes Enter; the ending follows.
-start_program display "$BIN/desktop_probe" display-message Fehler "Konnte kein Vollbild erstellen "
+start_program display "$BIN/kurs-tools/desktop_probe" display-message Fehler "Konnte kein Vollbild erstellen "
 find_window Vollbild >/dev/null || fail "no display window: $(cat "$WORK/display.err")"
 dismiss_box display Fehler "$WORK/display.png"
 window_gone Vollbild || fail "the display window is still there"

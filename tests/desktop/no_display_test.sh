@@ -16,7 +16,7 @@ status=$?
   fail "expected the message twice on standard error, got: $(cat "$WORK/err")"
 
 # A box asked for without a display: the same one line, result 0.
-env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$BIN/desktop_probe" message $'Gr\xfc\xdfe' \
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$BIN/kurs-tools/desktop_probe" message $'Gr\xfc\xdfe' \
   $'Zeile 1\nZeile 2' >"$WORK/out" 2>"$WORK/err"
 status=$?
 [ "$status" -eq 0 ] || fail "message without display: exit status $status"

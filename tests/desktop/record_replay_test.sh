@@ -6,7 +6,7 @@
 need_tools xlogo compare
 cd "$WORK"
 mkdir -p files
-"$BIN/make_images" files >/dev/null || fail "make_images failed"
+"$BIN/kurs-tools/make_images" files >/dev/null || fail "make_images failed"
 
 # The last line of a session: how many snapshots and flips the run made.
 counts() { tail -n 1 "$1"; }

@@ -7,7 +7,7 @@ start_x 1280x720
 cd "$WORK"
 # A 100 x 100 sprite of single black and white pixels, alternating.
 convert -size 100x100 pattern:gray50 -type truecolor BMP3:sprite.bmp
-start_program probe "$BIN/desktop_probe" sprite sprite.bmp
+start_program probe "$BIN/kurs-tools/desktop_probe" sprite sprite.bmp
 find_window Vollbild >/dev/null || fail "no display window: $(cat "$WORK/probe.err")"
 wait_until 10 grep -q '^ready$' "$WORK/probe.out" || fail "the probe did not start"
 

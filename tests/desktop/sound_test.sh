@@ -16,7 +16,7 @@ open("ton.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 PY
 
 for driver in dummy none-such; do
-  start_program "$driver" env SDL_AUDIODRIVER="$driver" "$BIN/desktop_probe" sound ton.wav
+  start_program "$driver" env SDL_AUDIODRIVER="$driver" "$BIN/kurs-tools/desktop_probe" sound ton.wav
   wait_until 20 grep -q '^ready' "$WORK/$driver.out" || fail "$driver: no display: $(cat "$WORK/$driver.err")"
   find_window Vollbild >/dev/null || fail "$driver: no display window"
   wait_until 10 grep -qx 'loaded 1' "$WORK/$driver.out" || fail "$driver: the sound did not load: $(cat "$WORK/$driver.out")"

@@ -5,7 +5,7 @@
 start_x 1024x768
 
 cd "$WORK"
-start_program probe "$BIN/desktop_probe" window-keys
+start_program probe "$BIN/kurs-tools/desktop_probe" window-keys
 win="$(find_window Fenster)" || fail "no window: $(cat "$WORK/probe.err")"
 wait_until 10 grep -q '^ready$' "$WORK/probe.out" || fail "the probe did not start"
 xdotool windowactivate --sync "$win" 2>/dev/null

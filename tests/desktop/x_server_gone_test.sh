@@ -3,7 +3,7 @@
 . "$(dirname "$0")/lib.sh"
 cd "$WORK"
 mkdir -p files
-"$BIN/make_images" files || fail "make_images failed"
+"$BIN/kurs-tools/make_images" files || fail "make_images failed"
 for lesson in blank_screen sprite_anim; do
   start_x 1024x768
   start_program "$lesson" "$BIN/$lesson"

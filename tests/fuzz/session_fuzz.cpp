@@ -96,28 +96,19 @@ bool full_screen(replay::Player& player, Program& program, std::uint32_t how) {
 // A window lesson's waits, until a close request it heeds or the end from outside.
 void window(replay::Player& player, std::uint32_t how) {
   const bool heeds_close = (how & 4) == 0;
-  const bool posts = (how & 8) != 0;
   sk::platform::WindowRequest request;
   request.client = {384, 361};
   player.window_opened(0, request);
-  int posted = 0;
   const std::size_t most =
       player.script().window_events.size() * 2 + replay::Player::kCloseRequestsAtEnd + 2;
   for (std::size_t waits = 1;; ++waits) {
-    if (waits > most + static_cast<std::size_t>(posted)) broken("the waits went on", 0);
+    if (waits > most) broken("the waits went on", 0);
     const Event e = player.next_window_event();
     if (e.window != 0 && e.window != sk::platform::kNoWindow) broken("an event for no window", 0);
     if (e.kind == EventKind::Quit) return;
     if (e.kind == EventKind::CloseRequest && heeds_close) {
       player.window_closed(0);
       return;
-    }
-    // What a window's default handling would post back, now and then.
-    if (posts && posted < 16 && e.kind == EventKind::MouseButton) {
-      Event back = e;
-      back.posted = true;
-      player.post(back);
-      ++posted;
     }
   }
 }

@@ -12,7 +12,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # The images the lesson names, from its files/ folder or the generator, as ./kurs run gives them.
 if ! lessons_own_images "$demos" "$lesson"; then
-  "$bin/make_images" "$work/generated" >/dev/null || exit 1
+  "$bin/kurs-tools/make_images" "$work/generated" >/dev/null || exit 1
 fi
 lessons_stage "$demos" "$lesson" "$work/generated" "$work/files" || exit 1
 cd "$work"

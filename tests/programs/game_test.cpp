@@ -89,7 +89,7 @@ TEST(FirstGame, CountsPressesShowsTheScoreAndPlaysEachPointAtItsPass) {
   write(dir / "files/punkt.wav", audio::encode_wav(stereo));
   // Space held over snapshots 3 to 5 is one point, pressed again at 8 another; Escape at 12.
   const RunResult r =
-      run_program("game_probe", dir.path(),
+      run_program(tool("game_probe"), dir.path(),
                   "snapshot 3 down 57\nsnapshot 6 up 57\nsnapshot 8 down 57\nsnapshot 9 up 57\n"
                   "snapshot 12 down 1\n",
                   {{"SPIELKURS_CAPTURE", (dir / "out").string()}});

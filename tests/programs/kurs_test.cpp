@@ -235,11 +235,14 @@ TEST(KursNew, MakesItsFoldersAndFilesWithTheUsersUmask) {
 }
 
 // A lesson may take any name that is no lesson yet, also that of one of the project's targets
-// or of a target CMake makes itself: its targets are lesson_<name>.
-TEST(KursNew, AcceptsTheNamesOfTheProjectsOwnTargets) {
+// or of a target CMake makes itself (its targets are lesson_<name>), and that of one of the
+// project's own programs (they live in bin/kurs-tools/, a name no lesson can take).
+TEST(KursNew, AcceptsTheNamesOfTheProjectsOwnTargetsAndPrograms) {
   ProjectCopy copy;
-  for (const char* name : {"reference", "all", "test", "install", "spielkurs_runtime", "frame",
-                           "lesson_sources", "unit_tests"}) {
+  for (const char* name :
+       {"reference", "all", "test", "install", "spielkurs_runtime", "frame", "lesson_sources",
+        "unit_tests", "make_images", "make_reference", "desktop_probe", "misuse_empty_slot",
+        "palette_probe_4", "kernels_bench"}) {
     SCOPED_TRACE(name);
     const Shell r = copy.kurs(std::string("new ") + name);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -507,7 +510,8 @@ TEST(KursRun, RefusesWhatItCannotRunBeforeBuildingAnything) {
 
 // The edit-run loop of a learner's own lesson, from ./kurs new to a headless run, in a copy of
 // the whole project with a build of its own: only the lesson and what it links are built. The
-// lesson is named like one of the project's own targets, and every other lesson still builds.
+// lessons are named like one of the project's own targets and one of its own programs, and every
+// other lesson still builds.
 TEST(KursRun, BuildsStagesAndRunsANewLessonHeadlessAndShowsAFailedBuild) {
   ProjectCopy copy(true);
   ASSERT_EQ(copy.kurs("new reference").status, 0);
@@ -525,8 +529,9 @@ TEST(KursRun, BuildsStagesAndRunsANewLessonHeadlessAndShowsAFailedBuild) {
   for (const auto& e : fs::directory_iterator(copy / "run/reference/files")) {
     staged.insert(e.path().filename().string());
   }
+  // The programs, not the folder of the project's own (which the build makes up front).
   for (const auto& e : fs::directory_iterator(copy / "build/run/bin")) {
-    programs.insert(e.path().filename().string());
+    if (e.is_regular_file()) programs.insert(e.path().filename().string());
   }
   EXPECT_EQ(pictures, (std::set<std::string>{"frame-000002.png", "final.png"}));
   EXPECT_EQ(staged, (std::set<std::string>{"ball.bmp"}));
@@ -534,7 +539,12 @@ TEST(KursRun, BuildsStagesAndRunsANewLessonHeadlessAndShowsAFailedBuild) {
   const Surface frame = read_capture(copy / "out/reference/frame-000002.png");
   EXPECT_EQ(get_pixel(frame.view(), 104 + 32, 103 + 32) & 0xFFFFFF, 0xE63C28u) << "the ball";
 
-  // A lesson of the course: the generator draws its image, and it gets exactly that one.
+  // A lesson named like the image generator, and beside it a lesson of the course whose image the
+  // generator draws: each is its own program, and the lesson gets exactly that one image.
+  ASSERT_EQ(copy.kurs("new make_images").status, 0);
+  r = copy.kurs("run make_images --passes 2");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::is_regular_file(copy / "out/make_images/final.png"));
   r = copy.kurs("run sprite_steer --passes 2");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // Two passes are two frames: the second pass is the one that sees Escape.
@@ -548,11 +558,13 @@ TEST(KursRun, BuildsStagesAndRunsANewLessonHeadlessAndShowsAFailedBuild) {
     staged.insert(e.path().filename().string());
   }
   EXPECT_EQ(staged, (std::set<std::string>{"sprite.bmp"}));
-  // And the whole build beside it: every lesson, and the project's own target `reference`.
+  // And the whole build beside it: every lesson, the project's own target `reference`, and its
+  // programs of the lessons' names.
   const Shell all = shell(copy.path(), "cmake --build build/run");
   ASSERT_EQ(all.status, 0) << all.out << all.err;
-  for (const char* program : {"reference", "greeting", "window_shapes", "blank_screen",
-                              "sprite_steer", "sprite_anim", "sprite_effects", "make_reference"}) {
+  for (const char* program :
+       {"reference", "make_images", "greeting", "window_shapes", "blank_screen", "sprite_steer",
+        "sprite_anim", "sprite_effects", "kurs-tools/make_images", "kurs-tools/make_reference"}) {
     EXPECT_TRUE(fs::is_regular_file(copy / "build/run/bin" / program)) << program;
   }
 
@@ -881,7 +893,7 @@ TEST(KursCheck, EightChecksAtOnceEachAnswerForThemselves) {
 // draws one of that name: the list there is what the generator writes.
 TEST(MakeImages, DrawsExactlyTheImagesTheBuildCountsOn) {
   TempDir dir;
-  const Shell r = shell(dir.path(), quoted(program_path("make_images").string()) + " images");
+  const Shell r = shell(dir.path(), quoted(tool("make_images")) + " images");
   ASSERT_EQ(r.status, 0) << r.err;
   std::set<std::string> drawn, listed;
   for (const auto& e : fs::directory_iterator(dir / "images")) {

@@ -69,7 +69,7 @@ TEST(Misuse, EachCheckStopsAtTheCallersLineWithStatusOne) {
     SCOPED_TRACE(m.name);
     TempDir dir;
     fill_files(dir);
-    const RunResult r = run_program(std::string("misuse_") + m.name, dir.path(), "");
+    const RunResult r = run_program(tool("misuse_") + m.name, dir.path(), "");
     const std::string where = "tests/misuse/misuse.cpp:" + std::to_string(line_of(m.name));
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err.rfind(where + ": " + m.message, 0), 0u) << r.err;
@@ -146,7 +146,7 @@ TEST(Misuse, TheSecondLineSaysWhatTheRuntimeKnows) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     fill_files(dir);
-    const RunResult r = run_program(std::string("misuse_") + c.name, dir.path(), c.script);
+    const RunResult r = run_program(tool("misuse_") + c.name, dir.path(), c.script);
     const int line = line_of(c.fires);
     std::string detail = in_folder(c.detail, dir.path());
     if (const std::size_t at = detail.find('@'); at != std::string::npos) {
@@ -173,7 +173,7 @@ TEST(Misuse, TheSecondLineSaysWhatTheRuntimeKnows) {
 
 TEST(Misuse, AZeroOutputFromAHeldScreenNamesTheScreenOutputHoldingIt) {
   TempDir dir;
-  const RunResult r = run_program("misuse_screen_output_twice", dir.path(), "");
+  const RunResult r = run_program(tool("misuse_screen_output_twice"), dir.path(), "");
   const int fires = line_of("screen_output_twice");
   const std::string first = "tests/misuse/misuse.cpp:" + std::to_string(fires) +
                             ": The specified output is NULL (0 value).";
@@ -192,7 +192,7 @@ TEST(Misuse, ACheckWhoseMessageBoxCannotBeShownStillEndsTheProgram) {
   TempDir dir;
   fill_files(dir);
   // The platform answers 0: no box could be shown. The line on standard error remains.
-  const RunResult r = run_program("misuse_empty_slot", dir.path(), "message 0\n");
+  const RunResult r = run_program(tool("misuse_empty_slot"), dir.path(), "message 0\n");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("tests/misuse/misuse.cpp:" + std::to_string(line_of("empty_slot")) +
                        ": #Sprite object not initialized."),
@@ -203,7 +203,8 @@ TEST(Misuse, ACheckWhoseMessageBoxCannotBeShownStillEndsTheProgram) {
 
 TEST(Misuse, KeyboardPushedBeforeTheFirstSnapshotAnswersUp) {
   TempDir dir;
-  const RunResult r = run_program("misuse_key_before_examine", dir.path(), "snapshot 1 down 1\n");
+  const RunResult r =
+      run_program(tool("misuse_key_before_examine"), dir.path(), "snapshot 1 down 1\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.message_boxes.empty()) << r.err;
 }
@@ -213,7 +214,7 @@ TEST(Recovery, ASpriteWhoseFileWentOrBrokeIsEmptyAndTheNextDrawSaysSo) {
     SCOPED_TRACE(name);
     TempDir dir;
     fill_files(dir);
-    const RunResult r = run_program(std::string("misuse_") + name, dir.path(), kSwitchAwayAndBack,
+    const RunResult r = run_program(tool("misuse_") + name, dir.path(), kSwitchAwayAndBack,
                                     {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string where =
@@ -229,7 +230,7 @@ TEST(Recovery, ASpriteWhoseFileWentOrBrokeIsEmptyAndTheNextDrawSaysSo) {
 TEST(Recovery, ASpriteWhoseFileWasReplacedComesBackAsTheNewPicture) {
   TempDir dir;
   fill_files(dir);
-  const RunResult r = run_program("misuse_file_replaced_before_recovery", dir.path(),
+  const RunResult r = run_program(tool("misuse_file_replaced_before_recovery"), dir.path(),
                                   std::string(kSwitchAwayAndBack) + "snapshot 8 down 1\n",
                                   {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
   EXPECT_EQ(r.status, 0) << r.err;

@@ -69,7 +69,7 @@ TEST(OutsideEnding, ASignalWhileCapturingLeavesOnlyWholePicturesAndEndsWithItsSt
       SCOPED_TRACE(testing::Message() << strsignal(c.sig) << " x" << c.times << ", run " << run);
       TempDir dir;
       const pid_t pid =
-          start_program("desktop_probe", dir.path(), {"keys"}, kEndless, capturing(dir));
+          start_program(tool("desktop_probe"), dir.path(), {"keys"}, kEndless, capturing(dir));
       ASSERT_TRUE(reached(dir, 10)) << read_all(dir / "stderr.txt");
       for (int i = 0; i < c.times; ++i) kill(pid, c.sig);
       EXPECT_EQ(wait_program(pid), 128 + c.sig) << read_all(dir / "stderr.txt");
@@ -91,8 +91,8 @@ bool ignores_hangup(pid_t pid) {
 TEST(OutsideEnding, ASignalIgnoredAtTheStartStaysIgnored) {
   // As under nohup: the hang-up passes, the run goes on, and a termination still ends it.
   TempDir dir;
-  const pid_t pid =
-      start_program("desktop_probe", dir.path(), {"keys"}, kEndless, capturing(dir), {SIGHUP});
+  const pid_t pid = start_program(tool("desktop_probe"), dir.path(), {"keys"}, kEndless,
+                                  capturing(dir), {SIGHUP});
   ASSERT_TRUE(reached(dir, 5)) << read_all(dir / "stderr.txt");
   EXPECT_TRUE(ignores_hangup(pid));
   kill(pid, SIGHUP);
@@ -132,7 +132,8 @@ TEST(OutsideEnding, BoxTextsReachTheTerminalEscapedAndCut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 40));
     TempDir dir;
-    const pid_t pid = start_program("desktop_probe", dir.path(), {"message", c.title, c.text}, "");
+    const pid_t pid =
+        start_program(tool("desktop_probe"), dir.path(), {"message", c.title, c.text}, "");
     EXPECT_EQ(wait_program(pid), 0);
     const std::string err = read_all(dir / "stderr.txt");
     // Compared whole, shown in part: the long case's line is 8000 bytes.

@@ -75,7 +75,7 @@ TEST(Palettes, ASmallProgramOnDisplaysOfEightAndFourBits) {
                       c.depth[0] == '8' ? 8 : 4, 20, 10, image);
     write_bmp(dir / "files/true.bmp", solid(4, 4, 0x123456));
     const RunResult r =
-        run_program(c.depth[0] == '8' ? "palette_probe" : "palette_probe_4", dir.path(), "",
+        run_program(tool(c.depth[0] == '8' ? "palette_probe" : "palette_probe_4"), dir.path(), "",
                     {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
     // The program's own lines went to standard output, which run_program drops: the picture
     // and the status tell what happened.

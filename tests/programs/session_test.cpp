@@ -38,8 +38,7 @@ std::set<std::string> pictures_in(const std::filesystem::path& dir) {
 
 // The course images in `dir`/files, as the lessons load them.
 void make_images(const TempDir& dir) {
-  const std::string command =
-      program_path("make_images").string() + " " + (dir / "files").string() + " >/dev/null";
+  const std::string command = tool("make_images") + " " + (dir / "files").string() + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 

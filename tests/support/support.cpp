@@ -149,6 +149,10 @@ std::filesystem::path program_path(const std::string& name) {
   return std::filesystem::path(SPIELKURS_BIN_DIR) / name;
 }
 
+std::string tool(const std::string& name) {
+  return (std::filesystem::path(SPIELKURS_TOOLS_DIR) / name).string();
+}
+
 namespace {
 
 // The environment: ours without any SPIELKURS_ setting, then the headless platform and ours.

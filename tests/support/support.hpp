@@ -69,8 +69,11 @@ pid_t start_program(const std::string& name, const std::filesystem::path& workdi
 // seconds and fails the test.
 int wait_program(pid_t pid, int timeout_s = 60);
 
-// The path of a program of the build.
+// The path of a program of the build: a lesson by its name, or a path that tool() gave.
 std::filesystem::path program_path(const std::string& name);
+// One of the project's own tools and test programs, for program_path, run_program and
+// start_program: they live apart from the lessons, in bin/kurs-tools/.
+std::string tool(const std::string& name);
 
 // The number of the first line of demos/<lesson>/main.cpp that contains `text`, for matching
 // the debug checks' `<file>:<line>` reports; fails the test when there is none.

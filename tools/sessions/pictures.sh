@@ -17,7 +17,7 @@ done
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/files" "$ROOT/docs/pictures"
-"$BIN/make_images" "$WORK/files" >/dev/null
+"$BIN/kurs-tools/make_images" "$WORK/files" >/dev/null
 
 stale=()
 for session in "$ROOT"/docs/sessions/*.session; do

@@ -10,7 +10,7 @@ WORK="$(mktemp -d)"
 PIDS=()
 trap 'kill "${PIDS[@]}" 2>/dev/null; rm -rf "$WORK"' EXIT
 mkdir -p "$OUT" "$WORK/files"
-"$BIN/make_images" "$WORK/files" >/dev/null
+"$BIN/kurs-tools/make_images" "$WORK/files" >/dev/null
 
 Xvfb :97 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 PIDS+=($!)

@@ -7,7 +7,6 @@
 #include "conductor.hpp"
 #include "debug.hpp"
 #include "pixels/kernels.hpp"
-#include "platform/platform.hpp"
 #include "recorder.hpp"
 #include "settings.hpp"
 #include "spielkurs/runtime.hpp"
@@ -24,7 +23,7 @@ int InitSprite() {
   sprites::reset_table();
   (void)blend_table();
   if (!s.video && !settings::should_fail(settings::fault::kInitSprite)) {
-    s.video = platform::current().open_video();
+    s.video = conductor::open_video();
   }
   return s.video ? 1 : 0;
 }
@@ -45,7 +44,7 @@ int OpenDisplay(int width, int height, int depth, const char* title) {
   if (!s.video || !format || width <= 0 || height <= 0) return undo();
   if (!display::make_buffers(width, height, depth, *format)) return undo();
   if (settings::should_fail(settings::fault::kOpenDisplay) ||
-      !platform::current().open_display(width, height, text::to_utf8(title ? title : ""))) {
+      !conductor::open_display(width, height, text::to_utf8(title ? title : ""))) {
     return undo();
   }
   s.open = true;
@@ -69,18 +68,17 @@ void PresentFrame(spielkurs::CallerPlace loc) {
   drawing::give_back_screen();
   conductor::process_display_messages();
   display::State& s = display::state();
-  platform::Platform& p = platform::current();
   platform::Presented answer = platform::Presented::Shown;
   if (s.active && s.lost) {
     // The flip reports the surfaces lost: set the mode again, restore, reload; no flip.
     conductor::recover_display();
-    answer = p.present(display::visible_picture(), false);
+    answer = conductor::present(display::visible_picture(), false);
   } else if (s.active) {
     std::swap(s.front, s.back);
     recorder::flipped();
-    answer = p.present(display::visible_picture(), true);
+    answer = conductor::present(display::visible_picture(), true);
   } else {
-    answer = p.present(display::visible_picture(), false);
+    answer = conductor::present(display::visible_picture(), false);
   }
   if (answer == platform::Presented::Quit) conductor::end_program(0);
   s.target = display::Target::BackBuffer;
@@ -88,7 +86,5 @@ void PresentFrame(spielkurs::CallerPlace loc) {
 
 void CloseDisplay() {
   conductor::close_display();
-  display::State& s = display::state();
-  if (s.video) platform::current().close_video();
-  s.video = false;
+  conductor::close_video();
 }

@@ -6,7 +6,6 @@
 
 #include "conductor.hpp"
 #include "debug.hpp"
-#include "platform/platform.hpp"
 #include "recorder.hpp"
 #include "settings.hpp"
 #include "spielkurs/runtime.hpp"
@@ -17,7 +16,7 @@ using namespace sk;
 int InitKeyboard() {
   keyboard::State& k = keyboard::state();
   if (!k.ready && !settings::should_fail(settings::fault::kInitKeyboard)) {
-    k.ready = platform::current().open_keyboard();
+    k.ready = conductor::open_keyboard();
   }
   return k.ready ? 1 : 0;
 }

@@ -1,9 +1,10 @@
 // The row loops of the SIMD kernel paths, shared by the dispatcher and the per-level files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "pixels/dispatch.hpp"
+#include "pixels/weights.hpp"
 
 // Where the row loops exist: SSE2 on x86-64, where it is the baseline, and in WebAssembly built
 // with SIMD, where the compiler maps the same SSE2 intrinsics onto wasm's 128-bit vectors (so one

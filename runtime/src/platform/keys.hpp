@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/platform.hpp"
+#include "platform/terms.hpp"
 
 namespace sk::platform::keys {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/platform.hpp"
+#include "platform/terms.hpp"
 
 namespace sk::session {
 

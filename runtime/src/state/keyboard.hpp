@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.hpp"
+#include "platform/terms.hpp"
 
 namespace sk::keyboard {
 

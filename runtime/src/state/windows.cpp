@@ -68,11 +68,6 @@ void erase(Window& w, int x, int y, int width, int height) {
   w.dirty = true;
 }
 
-void show(int number, Window& w) {
-  platform::current().show_window(number, client_view(w));
-  w.dirty = false;
-}
-
 int button_message(int button, bool down) {
   switch (button) {
     case 0:
@@ -112,7 +107,7 @@ int change_size(int number, Window& w, const platform::Event& e) {
       paint.width = w.size.width;
       paint.height = w.size.height;
       paint.posted = true;
-      platform::current().post_event(paint);
+      state().posted.push_back(paint);
     }
   } else {  // Resized
     resize(w, told);
@@ -215,21 +210,24 @@ SkWindow add(int number, platform::ClientSize size) {
   if (s.handles_given == kHandleSpan) s.handles_given = 0;
   w.handle = kHandleBase + ++s.handles_given;
   const SkWindow handle = w.handle;
-  show(number, s.open.insert_or_assign(number, std::move(w)).first->second);
+  w.dirty = true;
+  s.open.insert_or_assign(number, std::move(w));
   s.current = number;
   // The opening counts as a change of size.
   s.pending = kSizeEvent;
   return handle;
 }
 
-void remove(int number) {
+bool remove(int number) {
   State& s = state();
   const auto it = s.open.find(number);
-  if (it == s.open.end()) return;
-  platform::current().close_window(number);
+  if (it == s.open.end()) return false;
   s.open.erase(it);
-  std::erase_if(s.incoming, [number](const platform::Event& e) { return e.window == number; });
+  const auto of_it = [number](const platform::Event& e) { return e.window == number; };
+  std::erase_if(s.incoming, of_it);
+  std::erase_if(s.posted, of_it);
   if (s.current == number) s.current = -1;
+  return true;
 }
 
 int handle(const platform::Event& e) {
@@ -237,9 +235,7 @@ int handle(const platform::Event& e) {
   const auto it = s.open.find(e.window);
   if (it == s.open.end()) return 0;  // a message to no window of ours
   Window& w = it->second;
-  const int code = code_of(e.window, w, e);
-  if (w.dirty) show(e.window, w);
-  return code;
+  return code_of(e.window, w, e);
 }
 
 bool is_window_handle(std::intptr_t value) {
@@ -257,13 +253,23 @@ SurfaceView client_area(int number) {
 void client_drawn(int number) {
   State& s = state();
   const auto it = s.open.find(number);
-  if (it != s.open.end()) show(number, it->second);
+  if (it != s.open.end()) it->second.dirty = true;
 }
 
-void show_changed() {
-  for (auto& [number, w] : state().open) {
-    if (w.dirty) show(number, w);
+std::vector<int> changed() {
+  std::vector<int> numbers;
+  for (const auto& [number, w] : state().open) {
+    if (w.dirty) numbers.push_back(number);
   }
+  return numbers;
+}
+
+std::optional<SurfaceView> to_show(int number) {
+  State& s = state();
+  const auto it = s.open.find(number);
+  if (it == s.open.end() || !it->second.dirty) return std::nullopt;
+  it->second.dirty = false;
+  return client_view(it->second);
 }
 
 int current() {

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pixels/surface.hpp"
-#include "platform/platform.hpp"
+#include "platform/terms.hpp"
 #include "spielkurs/runtime.hpp"
 
 namespace sk::windows {
@@ -77,6 +78,9 @@ struct State {
   // Events of the windows that arrived while the program was not waiting for one (during a page
   // flip), in arrival order.
   std::deque<platform::Event> incoming;
+  // Events the runtime posted itself (the repaint of a window shown again): the next waits give
+  // them before asking the platform, in the order they were posted.
+  std::deque<platform::Event> posted;
 };
 
 State& state();
@@ -86,22 +90,26 @@ platform::WindowRequest request_for(int x, int y, int width, int height, std::ui
                                     std::string title);
 // Takes on window `number`, which the platform has just opened with a client area of `size`:
 // its handle, or 0 when no client area can be had. It becomes the current window, with a size
-// event pending.
+// event pending, and is to be shown.
 SkWindow add(int number, platform::ClientSize size);
-// Closes window `number` on the platform and forgets it.
-void remove(int number);
+// Forgets window `number` with its events; false when it was not open.
+bool remove(int number);
 
-// Handles one event the way the window's procedure does; the event code it leaves.
+// Handles one event the way the window's procedure does; the event code it leaves. What it
+// changed on the client area is to be shown.
 int handle(const platform::Event& e);
 
 // True when `value` is a handle OpenAppWindow gave out (and so not a drawing output).
 bool is_window_handle(std::intptr_t value);
 // The client area of open window `number` to draw on; an empty view when it is not open.
 SurfaceView client_area(int number);
-// A drawing on window `number` has ended: the platform shows its client area.
+// A drawing on window `number` has ended: its client area is to be shown.
 void client_drawn(int number);
-// Shows every window drawn on since it was last shown.
-void show_changed();
+// The windows drawn on since they were last shown, by number.
+std::vector<int> changed();
+// The client area of window `number` for the platform to show when it changed since it was last
+// shown, from now on counted as shown; nothing when it is unchanged or not open.
+std::optional<SurfaceView> to_show(int number);
 int current();
 
 }  // namespace sk::windows

@@ -222,7 +222,7 @@ void HeadlessPlatform::show_window(int number, const SurfaceView& client) {
   }
 }
 
-Event HeadlessPlatform::wait_event() {
+void HeadlessPlatform::waiting() {
   ++waits_;
   count_picture();
   const int current = player_.front_window();
@@ -231,9 +231,12 @@ Event HeadlessPlatform::wait_event() {
     std::snprintf(name, sizeof name, "window-%06d", waits_);
     capture(name, windows_[current].shown.view(), waits_);
   }
+}
+
+Event HeadlessPlatform::wait_event() {
   const Event e = player_.next_window_event();
   // The window went where the script moved it.
-  if (e.kind == EventKind::Moved && !e.posted) {
+  if (e.kind == EventKind::Moved) {
     if (const auto it = windows_.find(e.window); it != windows_.end()) {
       it->second.request.x = e.x;
       it->second.request.y = e.y;

@@ -56,8 +56,8 @@ class HeadlessPlatform : public Platform {
   void restore_display() override { ++mode_sets_; }
   Presented present(const SurfaceView& visible, bool fresh) override;
   void poll_events(std::vector<Event>& out, Poll why) override;
+  void waiting() override;
   Event wait_event() override;
-  void post_event(const Event& e) override { player_.post(e); }
   int show_message(const MessageBox& box) override;
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;

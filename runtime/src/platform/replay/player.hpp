@@ -72,9 +72,8 @@ class Player {
   void window_closed(int number);
   // The window in front, or -1.
   int front_window() const { return opened_.empty() ? -1 : opened_.back(); }
-  void post(const Event& e) { posted_.push_back(e); }
-  // What the next wait gets: a posted event, else the script's next window line for the window in
-  // front, and when the script has run out, close requests and at last the end.
+  // What the next wait gets: the character a key line typed, else the script's next window line
+  // for the window in front, and when the script has run out, close requests and at last the end.
   Event next_window_event();
 
  private:
@@ -98,9 +97,9 @@ class Player {
   std::vector<Event> pending_;  // focus changes, for the next poll of any kind
   int snapshots_ = 0;
 
-  std::map<int, WindowFrame> frames_;  // of the open windows, for the size a maximise gives
-  std::vector<int> opened_;            // open window numbers, the last opened last
-  std::deque<Event> posted_;
+  std::map<int, WindowFrame> frames_;       // of the open windows, for the size a maximise gives
+  std::vector<int> opened_;                 // open window numbers, the last opened last
+  std::deque<Event> posted_;                // the characters typed by key lines, for the next waits
   std::vector<std::array<int, 4>> covers_;  // windows lying over ours, the last on top
   int ending_waits_ = 0;
 };

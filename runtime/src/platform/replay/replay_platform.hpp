@@ -35,7 +35,6 @@ class ReplayPlatform : public Platform {
   Presented present(const SurfaceView& visible, bool fresh) override;
   void poll_events(std::vector<Event>& out, Poll why) override;
   Event wait_event() override;
-  void post_event(const Event& e) override { player_.post(e); }
   int show_message(const MessageBox& box) override;
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;

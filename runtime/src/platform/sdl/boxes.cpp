@@ -13,6 +13,7 @@
 
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/signals.hpp"
+#include "settings.hpp"
 
 namespace sk::platform::sdl {
 
@@ -22,15 +23,10 @@ namespace {
 constexpr int kNotShown = 2;
 constexpr int kDisplayLost = 3;
 
-bool set(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0';
-}
-
 // A connection to a display server that really opens: a variable naming one is not enough (a
 // stale DISPLAY over ssh or tmux names a server that is gone).
 bool display_answers() {
-  if (set("DISPLAY")) {
+  if (settings::is_set("DISPLAY")) {
     if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)) {
       using Open = void* (*)(const char*);
       using Close = int (*)(void*);
@@ -44,7 +40,7 @@ bool display_answers() {
       }
     }
   }
-  if (set("WAYLAND_DISPLAY")) {
+  if (settings::is_set("WAYLAND_DISPLAY")) {
     if (void* wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL)) {
       using Connect = void* (*)(const char*);
       using Disconnect = void (*)(void*);

@@ -9,15 +9,11 @@
 #include <vector>
 
 #include "platform/sdl/sdl_platform.hpp"
+#include "settings.hpp"
 
 namespace sk::platform::sdl {
 
 namespace {
-
-bool set(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0';
-}
 
 // The largest rectangle of the picture's shape that fits `out`, centred; whole pixels, so that
 // the picture reaches its last column.
@@ -45,11 +41,11 @@ std::vector<SDL_Rect> bars(const SDL_Rect& p, int ow, int oh) {
 }  // namespace
 
 bool SdlPlatform::open_renderer(int width, int height) {
-  const bool chosen = set("SDL_RENDER_DRIVER");
+  const bool chosen = settings::is_set("SDL_RENDER_DRIVER");
   // The user's choice of SDL's own software renderer draws into the window's pixels; with
   // SDL's default, those would go through OpenGL again.
-  if (chosen && std::strcmp(std::getenv("SDL_RENDER_DRIVER"), "software") == 0 &&
-      !set("SDL_FRAMEBUFFER_ACCELERATION")) {
+  if (chosen && settings::get("SDL_RENDER_DRIVER") == "software" &&
+      !settings::is_set("SDL_FRAMEBUFFER_ACCELERATION")) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -92,8 +88,9 @@ bool SdlPlatform::open_display(int width, int height, const std::string& title) 
   surface_stale_ = true;
   // Without a graphics processor the picture goes straight into the window's pixels, scaled by
   // us: SDL's software renderer would copy it once more and stretch it slower.
-  presenter_ = set("SDL_RENDER_DRIVER") || graphics_processor(window_) ? Presenter::Renderer
-                                                                       : Presenter::WindowSurface;
+  presenter_ = settings::is_set("SDL_RENDER_DRIVER") || graphics_processor(window_)
+                   ? Presenter::Renderer
+                   : Presenter::WindowSurface;
   if (presenter_ == Presenter::WindowSurface) {
     // The kept copy of the picture is made now, at its full size, so that no flip needs memory:
     // a display that cannot have it is not opened.

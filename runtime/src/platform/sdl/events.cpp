@@ -239,11 +239,6 @@ void SdlPlatform::poll_events(std::vector<Event>& out, Poll) {
 
 Event SdlPlatform::wait_event() {
   for (;;) {
-    if (!posted_.empty()) {
-      const Event e = posted_.front();
-      posted_.pop_front();
-      return e;
-    }
     if (!ready_.empty()) {
       const Event e = ready_.front();
       ready_.pop_front();

@@ -48,7 +48,6 @@ class SdlPlatform : public Platform {
   Presented present(const SurfaceView& visible, bool fresh) override;
   void poll_events(std::vector<Event>& out, Poll why) override;
   Event wait_event() override;
-  void post_event(const Event& e) override { posted_.push_back(e); }
   int show_message(const MessageBox& box) override;
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;
@@ -112,8 +111,7 @@ class SdlPlatform : public Platform {
   std::chrono::nanoseconds refresh_interval_{};
   std::chrono::steady_clock::time_point next_flip_{};
 
-  std::deque<Event> ready_;   // plain events not yet handed out
-  std::deque<Event> posted_;  // what the runtime posted, handed out first by wait_event
+  std::deque<Event> ready_;  // plain events not yet handed out
   std::map<int, Window> windows_;
   AudioOut audio_;
   // The frame the window manager put around the last window: the first guess for the next.

@@ -10,6 +10,7 @@
 
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/signals.hpp"
+#include "settings.hpp"
 
 namespace sk::platform::sdl {
 
@@ -38,11 +39,6 @@ void watch_x_connection() {
   }
 }
 
-bool set(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0';
-}
-
 void set_hints() {
   // The runtime decides what a signal does, and a closed last window is no quit by itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -52,10 +48,10 @@ void set_hints() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Only a real screen will do: SDL would otherwise fall back to an invisible off-screen driver,
   // and the program would wait for keys nobody can press.
-  if (!set("SDL_VIDEODRIVER")) {
+  if (!settings::is_set("SDL_VIDEODRIVER")) {
     std::string drivers;
-    if (set("DISPLAY")) drivers += "x11,";
-    if (set("WAYLAND_DISPLAY")) drivers += "wayland,";
+    if (settings::is_set("DISPLAY")) drivers += "x11,";
+    if (settings::is_set("WAYLAND_DISPLAY")) drivers += "wayland,";
     drivers += "KMSDRM";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
@@ -74,7 +70,7 @@ bool acquire_video() {
     if (!told) {
       told = true;
       std::fprintf(stderr, "spielkurs: cannot open a display (%s)%s\n", SDL_GetError(),
-                   set("DISPLAY") || set("WAYLAND_DISPLAY")
+                   settings::is_set("DISPLAY") || settings::is_set("WAYLAND_DISPLAY")
                        ? ""
                        : "; neither DISPLAY nor WAYLAND_DISPLAY is set");
       std::fflush(stderr);

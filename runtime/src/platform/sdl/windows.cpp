@@ -79,7 +79,6 @@ void SdlPlatform::close_window(int number) {
   // Its last events are dropped: their window id names no window of ours any more.
   pump();
   std::erase_if(ready_, [number](const Event& e) { return e.window == number; });
-  std::erase_if(posted_, [number](const Event& e) { return e.window == number; });
   release_video();
   if (windows_.empty()) release_signals();
 }

@@ -144,11 +144,6 @@ void WebPlatform::poll_events(std::vector<Event>& out, Poll why) {
 
 Event WebPlatform::wait_event() {
   for (;;) {
-    if (!posted_.empty()) {
-      const Event e = posted_.front();
-      posted_.pop_front();
-      return e;
-    }
     Event e;
     if (next_event(&e)) return e;
     sk_web_wait_event();
@@ -183,7 +178,6 @@ std::optional<ClientSize> WebPlatform::open_window(int number, const WindowReque
 
 void WebPlatform::close_window(int number) {
   sk_web_close_window(number);
-  std::erase_if(posted_, [number](const Event& e) { return e.window == number; });
 }
 
 void WebPlatform::show_window(int number, const SurfaceView& client) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -21,7 +20,6 @@ class WebPlatform : public Platform {
   Presented present(const SurfaceView& visible, bool fresh) override;
   void poll_events(std::vector<Event>& out, Poll why) override;
   Event wait_event() override;
-  void post_event(const Event& e) override { posted_.push_back(e); }
   int show_message(const MessageBox& box) override;
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;
@@ -38,7 +36,6 @@ class WebPlatform : public Platform {
   void show(const SurfaceView& visible);
 
   std::vector<std::uint8_t> rgba_;
-  std::deque<Event> posted_;
   double last_yield_ms_ = 0;
 };
 
