@@ -58,9 +58,9 @@ enum class EventKind : std::uint8_t {
   Hidden,
   MouseMove,    // the mouse moved to (x, y) of the client area
   MouseButton,  // button `button` (0 left, 1 middle, 2 right, 3 and up the others) `down` or up
-  MouseWheel,
-  MouseEnter,
-  MouseLeave,
+  MouseWheel,   // the wheel turned `steps` steps, positive away from the user
+  MouseEnter,   // the mouse came over the client area
+  MouseLeave,   // the mouse left it
   Other,  // any other message of the program's queue (with kNoWindow: one that goes to no window)
 };
 
@@ -73,6 +73,7 @@ struct Event {
   char32_t ch = 0;
   int button = 0;
   bool down = false;
+  int steps = 0;  // of MouseWheel
   int x = 0, y = 0, width = 0, height = 0;
   bool posted = false;  // the runtime's own, given back by post_event
 
@@ -175,6 +176,15 @@ class Platform {
   // Puts `e` into the program's queue, as a window system does with the repaint of a window shown
   // again; wait_event gives posted events before any other, in the order they were posted.
   virtual void post_event(const Event& /*e*/) {}
+
+  // The time the keyboard snapshot being taken sees, in milliseconds since the program started:
+  // the real clock's on a platform that has one, or the one a session recorded for it. Nothing:
+  // the snapshot's own time, n * 1000 / 60 for the n-th (a script's platform keeps no clock).
+  virtual std::optional<int> snapshot_time() { return std::nullopt; }
+  // The seed chance starts from when the program sets none: the one a session recorded, or else
+  // one that differs from run to run (taken from the clock). Nothing: SPIELKURS_SEED, or 1.
+  virtual std::optional<int> session_seed() { return std::nullopt; }
+  virtual std::optional<int> clock_seed() { return std::nullopt; }
 
   // Shows a modal message box and waits; a button's id, kBoxClosed, kBoxNotShown or kBoxQuit.
   virtual int show_message(const MessageBox& box) = 0;
