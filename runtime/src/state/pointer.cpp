@@ -30,6 +30,8 @@ void on_leave() {
 void on_button(int button, bool down) {
   const int bit = button == 0 ? kLeft : button == 1 ? kMiddle : button == 2 ? kRight : 0;
   Seen& l = state().live;
+  // Outside, a button is nobody's: no place of ours to hold it over.
+  if (l.x < 0) return;
   l.buttons = down ? (l.buttons | bit) : (l.buttons & ~bit);
 }
 

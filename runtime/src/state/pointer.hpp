@@ -31,7 +31,8 @@ State& state();
 void on_move(int x, int y, int width, int height);
 // It left the area: no place, and no button held over it.
 void on_leave();
-// Platform button `button` (0 left, 1 middle, 2 right, others not seen) went down or up.
+// Platform button `button` (0 left, 1 middle, 2 right, others not seen) went down or up; outside
+// the area no button is held.
 void on_button(int button, bool down);
 void on_wheel(int steps);
 // A focus change releases the buttons, as it does the keys.
