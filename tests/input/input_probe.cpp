@@ -27,7 +27,12 @@ int main() {
       std::printf("%d: pointer %d %d buttons %d wheel %d time %d dot %d %d\n", pass, x, y, buttons,
                   PointerWheel(), time, dot_x, dot_y);
     }
-    if (KeyWentDown(kKeySpace) != 0) frozen = true;
+    if (KeyWentDown(kKeySpace) != 0 && !frozen) {
+      frozen = true;
+      std::printf("%d: frozen\n", pass);
+    }
+    // Line by line, for a test that waits until the program has seen something.
+    std::fflush(stdout);
     ClearDisplay(0, 0, 48);
     BeginDrawing(ScreenOutput());
     if (x >= 0) {
