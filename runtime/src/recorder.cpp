@@ -201,7 +201,8 @@ void keyboard_read(int n, const std::uint8_t* keys) {
 }
 
 void time_seen(int n, int milliseconds, int usual) {
-  if (milliseconds != usual) recorder().line(session::time_line(n, milliseconds));
+  Recorder& r = recorder();
+  if (r.file != nullptr && milliseconds != usual) r.line(session::time_line(n, milliseconds));
 }
 
 void pointer_seen(int n, int x, int y, int buttons, int wheel) {
