@@ -110,6 +110,37 @@ TEST_F(InputTest, ThePointerButtonsAndWheelAreTheScriptsSnapshotBySnapshot) {
   }
 }
 
+TEST_F(InputTest, InAProgramOfWindowsThePointerIsInTheClientAreaOfTheOneInFront) {
+  pointer::state() = {};
+  platform::headless::Config config;
+  config.script =
+      "event mouse-move 30 40\n"
+      "event button-down 30 40\n"
+      "event mouse-move 5000 5\n"  // beyond the client area
+      "snapshot 5 pointer 7 8\n";  // a line of a script by hand: the window in front's too
+  platform::install(std::make_unique<platform::headless::HeadlessPlatform>(config));
+  ASSERT_EQ(InitKeyboard(), 1);
+  ASSERT_NE(OpenAppWindow(0, 200, 200, 400, 400, 0xB0000, "FENSTER"), 0);
+  EXPECT_EQ(WaitEvent(), kEventSize);
+  EXPECT_EQ(ExamineKeyboard(), 1);
+  EXPECT_EQ(PointerX(), -1);
+  EXPECT_EQ(WaitEvent(), kEventMouseMove);
+  EXPECT_EQ(ExamineKeyboard(), 1);
+  EXPECT_EQ(PointerX(), 30);
+  EXPECT_EQ(PointerY(), 40);
+  EXPECT_EQ(PointerButtons(), 0);
+  EXPECT_EQ(WaitEvent(), kEventLeftButtonDown);
+  EXPECT_EQ(ExamineKeyboard(), 1);
+  EXPECT_EQ(PointerButtons(), 1);
+  EXPECT_EQ(WaitEvent(), kEventMouseMove);
+  EXPECT_EQ(ExamineKeyboard(), 1);
+  EXPECT_EQ(PointerX(), -1);
+  EXPECT_EQ(PointerButtons(), 0);
+  EXPECT_EQ(ExamineKeyboard(), 1);
+  EXPECT_EQ(PointerX(), 7);
+  EXPECT_EQ(PointerY(), 8);
+}
+
 TEST_F(InputTest, TimeIsTheSnapshotsOwnUnlessTheScriptGivesIt) {
   start("snapshot 3 time 12345\nsnapshot 4 time 0\n");
   EXPECT_EQ(Milliseconds(), 0);  // before the first snapshot
