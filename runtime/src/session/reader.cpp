@@ -180,10 +180,11 @@ class Reader {
         return true;
       case Numbers::None:
         if (word.kind != platform::EventKind::MouseLeave) return false;
-        if (!counted)
+        if (!counted) {
           error(what + "\" from snapshot 1, without numbers");
-        else
+        } else {
           once(s.pointer, PointerLine{-1, -1, 0, line_});
+        }
         return true;
       case Numbers::Steps:
       case Numbers::Milliseconds:
