@@ -8,11 +8,15 @@
 
 #include "platform/platform.hpp"
 #include "recorder.hpp"
+#include "settings.hpp"
+#include "state/chance.hpp"
 #include "state/display.hpp"
 #include "state/drawing.hpp"
 #include "state/keyboard.hpp"
+#include "state/pointer.hpp"
 #include "state/sounds.hpp"
 #include "state/sprites.hpp"
+#include "state/timing.hpp"
 #include "state/windows.hpp"
 
 namespace sk::conductor {
@@ -22,9 +26,48 @@ namespace {
 // Window events not yet taken by the program beyond this are dropped, oldest first.
 constexpr std::size_t kIncomingLimit = 4096;
 
+// The area a pointer event of `window` is in: the display's pixels, or a window's client area. A
+// session's pointer lines speak of the display, or in a program of windows of the one in front.
+platform::ClientSize pointer_area(int window) {
+  const display::State& d = display::state();
+  if (window == platform::kDisplayWindow && d.open) return {d.width, d.height};
+  if (window == platform::kDisplayWindow) window = keyboard::state().window_in_front;
+  const auto& open = windows::state().open;
+  const auto it = open.find(window);
+  return it != open.end() ? it->second.size : platform::ClientSize{};
+}
+
+// The mouse's events, of the display or of a window, for the pointer.
+void take_pointer_event(const platform::Event& e) {
+  using platform::EventKind;
+  switch (e.kind) {
+    case EventKind::MouseMove: {
+      const platform::ClientSize area = pointer_area(e.window);
+      pointer::on_move(e.x, e.y, area.width, area.height);
+      break;
+    }
+    case EventKind::MouseButton:
+      pointer::on_button(e.button, e.down);
+      break;
+    case EventKind::MouseWheel:
+      pointer::on_wheel(e.steps);
+      break;
+    case EventKind::MouseLeave:
+      pointer::on_leave();
+      break;
+    case EventKind::FocusGained:
+    case EventKind::FocusLost:
+      pointer::release_buttons();
+      break;
+    default:
+      break;
+  }
+}
+
 void take_display_event(const platform::Event& e) {
   using platform::EventKind;
   display::State& d = display::state();
+  take_pointer_event(e);
   switch (e.kind) {
     case EventKind::KeyDown:
     case EventKind::KeyUp:
@@ -87,6 +130,7 @@ void take(const platform::Event& e, Source from) {
 void window_heard(const platform::Event& e) {
   using platform::EventKind;
   if (e.window < 0 || e.posted) return;
+  take_pointer_event(e);
   if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) {
     // A window's key comes by its key alone: its keyboard code is the key's own.
     keyboard::on_key(e.key, -1, e.kind == EventKind::KeyDown);
@@ -98,6 +142,26 @@ void window_heard(const platform::Event& e) {
 void window_opened(int number) {
   // A window that opens is the active one, as on every desktop; its focus event may follow.
   keyboard::on_window_focus(number, true);
+}
+
+void snapshot_taken(int n, bool taken) {
+  timing::State& c = timing::state();
+  c.milliseconds = platform::current().snapshot_time().value_or(timing::default_time(n));
+  recorder::time_seen(n, c.milliseconds, timing::default_time(n));
+  pointer::take_snapshot(taken);
+  if (taken) {
+    const pointer::Seen& seen = pointer::state().snapshot;
+    recorder::pointer_seen(n, seen.x, seen.y, seen.buttons, seen.wheel);
+  }
+}
+
+void seed_chance() {
+  platform::Platform& p = platform::current();
+  std::optional<int> seed = p.session_seed();
+  if (!seed) seed = settings::seed();
+  if (!seed) seed = p.clock_seed();
+  chance::seed(seed.value_or(1));
+  recorder::seed_chosen(seed.value_or(1));
 }
 
 void take_events(platform::Poll why) {

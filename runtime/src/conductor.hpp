@@ -26,6 +26,13 @@ void take(const platform::Event& e, Source from);
 // An event of one of the program's windows as it arrives (polled, or straight from a wait): its
 // keys and its focus go to the keyboard too.
 void window_heard(const platform::Event& e);
+// The n-th keyboard snapshot, `taken` or not: the time it sees (the platform's, or its own), and
+// the pointer's snapshot with the keys'; both recorded.
+void snapshot_taken(int n, bool taken);
+// The first draw of a program that set no seed: chance starts from the session's seed, else
+// SPIELKURS_SEED, else one from the platform's clock, else 1; the recording keeps it.
+void seed_chance();
+
 // Window `number` has just opened: it has the keyboard.
 void window_opened(int number);
 

@@ -98,6 +98,8 @@ struct Recorder {
   int flips = 0;
   std::uint8_t recorded[256] = {};  // the keys as the lines written so far hold them
   bool typing_key_down = false;     // the last window event was a key down that types
+  int pointer[3] = {-1, -1, 0};     // x, y and buttons as the lines written so far hold them
+  bool pointer_heard = false;       // a window heard of the mouse since the last snapshot
 
   void open() {
     const auto path = settings::get("SPIELKURS_RECORD");
@@ -198,6 +200,28 @@ void keyboard_read(int n, const std::uint8_t* keys) {
   }
 }
 
+void time_seen(int n, int milliseconds, int usual) {
+  Recorder& r = recorder();
+  if (r.file != nullptr && milliseconds != usual) r.line(session::time_line(n, milliseconds));
+}
+
+void pointer_seen(int n, int x, int y, int buttons, int wheel) {
+  Recorder& r = recorder();
+  if (r.file == nullptr) return;
+  if (r.pointer_heard || x != r.pointer[0] || y != r.pointer[1] || buttons != r.pointer[2]) {
+    r.line(session::pointer_line(n, x, y, buttons));
+    r.pointer[0] = x;
+    r.pointer[1] = y;
+    r.pointer[2] = buttons;
+  }
+  r.pointer_heard = false;
+  if (wheel != 0) r.line(session::wheel_line(n, wheel));
+}
+
+void seed_chosen(int seed) {
+  recorder().line(session::seed_line(seed));
+}
+
 void display_event(const platform::Event& e, bool at_read) {
   Recorder& r = recorder();
   if (r.file == nullptr) return;
@@ -209,6 +233,12 @@ void display_event(const platform::Event& e, bool at_read) {
 void window_event(const platform::Event& e) {
   Recorder& r = recorder();
   if (r.file == nullptr || e.posted) return;
+  using platform::EventKind;
+  if (e.kind == EventKind::MouseMove || e.kind == EventKind::MouseButton ||
+      e.kind == EventKind::MouseWheel || e.kind == EventKind::MouseLeave ||
+      e.kind == EventKind::FocusGained || e.kind == EventKind::FocusLost) {
+    r.pointer_heard = true;
+  }
   const std::string line = window_line(e, r.typing_key_down);
   if (!line.empty()) r.line(line);
 }

@@ -15,6 +15,14 @@ namespace sk::recorder {
 bool active();
 // The n-th keyboard read: its snapshot's keys, or nullptr when it failed.
 void keyboard_read(int n, const std::uint8_t* keys);
+// The time the n-th snapshot saw: written when it is not `usual` (n * 1000 / 60).
+void time_seen(int n, int milliseconds, int usual);
+// The pointer at the n-th snapshot, taken: written when it changed since the last line, or a
+// window heard of the mouse since (a replay hands that window the same event, which moves the
+// pointer too); wheel steps when there are any.
+void pointer_seen(int n, int x, int y, int buttons, int wheel);
+// The seed chance started from when the program set none.
+void seed_chosen(int seed);
 // A page flip showed a new picture.
 void flipped();
 // The display's focus changed, or the program is ended from outside; `at_read` when seen at a

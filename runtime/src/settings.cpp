@@ -107,6 +107,16 @@ std::set<std::string>& faults() {
 
 }  // namespace
 
+std::optional<int> seed() {
+  const auto text = get("SPIELKURS_SEED");
+  if (!text) return std::nullopt;
+  const auto n = parse_int(*text);
+  if (!n)
+    refuse("SPIELKURS_SEED: \"" + *text +
+           "\" is not a whole number from -2147483648 to 2147483647");
+  return n;
+}
+
 bool should_fail(std::string_view step) {
   return faults().count(std::string(step)) != 0;
 }

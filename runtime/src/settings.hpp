@@ -42,6 +42,10 @@ void say_unused(std::span<const char* const> names, const std::string& where);
 // own name without the folder.
 std::string lesson_name();
 
+// SPIELKURS_SEED: the seed of chance for a program that sets none (any 32-bit whole number), or
+// nothing when unset; a malformed one is refused.
+std::optional<int> seed();
+
 // Steps that SPIELKURS_FAIL can make fail, for tests of the failure paths.
 namespace fault {
 constexpr std::string_view kInitSprite = "init-sprite";

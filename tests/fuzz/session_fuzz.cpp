@@ -57,6 +57,15 @@ struct Program {
         escape = false;  // a change of focus lets every key go
       } else if (e.kind == EventKind::KeyDown || e.kind == EventKind::KeyUp) {
         if (e.code == kEscape) escape = e.kind == EventKind::KeyDown;
+      } else if (e.window == sk::platform::kDisplayWindow &&
+                 (e.kind == EventKind::MouseMove || e.kind == EventKind::MouseButton ||
+                  e.kind == EventKind::MouseWheel || e.kind == EventKind::MouseLeave)) {
+        // The display's pointer, from a snapshot's pointer and wheel lines: a place of its own
+        // pixels, and one of the three buttons the language names.
+        if (e.x < 0 || e.y < 0) broken("a pointer place below 0", e.x);
+        if (e.kind == EventKind::MouseButton && (e.button < 0 || e.button > 2)) {
+          broken("a pointer button the language has no bit for", e.button);
+        }
       } else if (e.window != window) {
         broken("an event the display cannot have", static_cast<int>(e.kind));
       }

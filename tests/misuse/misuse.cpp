@@ -127,6 +127,10 @@ void KeyWentDownOutOfRange() {
   KeyWentDown(-1);  // fires: key_went_down_out_of_range
 }
 
+void RandomNumberNegative() {
+  RandomNumber(-1);  // fires: random_number_negative
+}
+
 void KeyWentUpOutOfRange() {
   OpenAll();
   KeyWentUp(300);  // fires: key_went_up_out_of_range
@@ -257,6 +261,7 @@ constexpr Case kCases[] = {
     {"circle_without_drawing", CircleWithoutDrawing},
     {"key_went_down_out_of_range", KeyWentDownOutOfRange},
     {"key_went_up_out_of_range", KeyWentUpOutOfRange},
+    {"random_number_negative", RandomNumberNegative},
     {"sound_out_of_range", SoundOutOfRange},
     {"sound_missing", SoundMissing},
     {"play_never_loaded", PlayNeverLoaded},

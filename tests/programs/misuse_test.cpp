@@ -52,6 +52,8 @@ const Misuse kMisuses[] = {
     {"circle_without_drawing", "There is no current 2D drawing object."},
     {"key_went_down_out_of_range", "Key code -1 is out of range: key codes go from 0 to 255."},
     {"key_went_up_out_of_range", "Key code 300 is out of range"},
+    {"random_number_negative",
+     "RandomNumber's maximum -1 is out of range: it goes from 0 to 2147483647."},
     {"sound_out_of_range", "Sound number 256 is out of range: sound numbers go from 0 to 255."},
     {"sound_missing", "Sprite filename not found !\n  Looked for \"files/fehlt.wav\""},
     {"play_never_loaded", "Sound number 3 holds no sound.\n  It was never loaded"},

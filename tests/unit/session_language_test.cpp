@@ -2,8 +2,10 @@
 // reads and plays back to the same line, and the table's words are whole.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/keys.hpp"
 #include "platform/replay/player.hpp"
@@ -185,6 +187,82 @@ TEST(SessionLanguage, ASessionHoldsARunWhenTheLessonShowedSomething) {
     const auto s = session::read_script(header + c.lines, "in", "", error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(session::holds_a_run(*s), c.run);
+  }
+}
+
+}  // namespace
+}  // namespace sk
+
+namespace sk {
+namespace {
+
+TEST(SessionLanguage, PointerTimeAndSeedLinesReadBackAsWritten) {
+  const std::string text =
+      session::header_line("input_probe") + "\n" + session::seed_line(-3) + "\n" +
+      session::pointer_line(1, 10, 20, 0) + "\n" + session::pointer_line(2, 799, 599, 5) + "\n" +
+      session::pointer_line(3, -1, -1, 0) + "\n" + session::wheel_line(3, -4) + "\n" +
+      session::time_line(3, 2147483647) + "\n" + session::closing_line(3, 3) + "\n";
+  EXPECT_EQ(text,
+            "# spielkurs session 1 input_probe\nseed -3\nsnapshot 1 pointer 10 20\n"
+            "snapshot 2 pointer 799 599 5\nsnapshot 3 pointer-out\nsnapshot 3 wheel -4\n"
+            "snapshot 3 time 2147483647\n# end after 3 snapshots and 3 flips\n");
+  std::string error;
+  const auto s = session::read_script(text, "in", "input_probe", error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->seed, -3);
+  ASSERT_EQ(s->pointer.size(), 3u);
+  EXPECT_EQ(s->pointer.at(2).x, 799);
+  EXPECT_EQ(s->pointer.at(2).buttons, 5);
+  EXPECT_EQ(s->pointer.at(3).x, -1);
+  EXPECT_EQ(s->wheel.at(3).value, -4);
+  EXPECT_EQ(s->times.at(3).value, 2147483647);
+  EXPECT_TRUE(session::holds_a_run(*s));
+
+  // The player gives the pointer lines at their snapshots' polls, as the display's mouse events.
+  platform::replay::Player player(*s, 10);
+  std::vector<Event> out;
+  player.poll(out, platform::Poll::Keyboard);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0].kind, EventKind::MouseMove);
+  EXPECT_EQ(out[0].window, platform::kDisplayWindow);
+  EXPECT_EQ(player.snapshot_time(), std::nullopt);
+  out.clear();
+  player.poll(out, platform::Poll::Keyboard);
+  player.poll(out, platform::Poll::Keyboard);
+  EXPECT_EQ(player.snapshot_time(), 2147483647);
+  EXPECT_EQ(player.seed(), -3);
+}
+
+TEST(SessionLanguage, PointerTimeAndSeedLinesAreRefusedWithTheirLine) {
+  struct Case {
+    const char* script;
+    const char* error;  // its start
+  };
+  const Case cases[] = {
+      {"snapshot 1 pointer -1 0\n", "in:1: \"snapshot <n> pointer <x> <y> [<buttons>]\" from"},
+      {"snapshot 1 pointer 1 2 8\n", "in:1: \"snapshot <n> pointer"},
+      {"snapshot 1 pointer 1\n", "in:1: \"snapshot <n> pointer"},
+      {"snapshot 0 pointer 1 2\n", "in:1: \"snapshot <n> pointer"},
+      {"snapshot 1 pointer 1 2 x\n", "in:1: \"snapshot <n> pointer"},
+      {"snapshot 2 pointer 1 2\nsnapshot 2 pointer-out\n",
+       "in:2: a second \"pointer-out\" line for snapshot 2"},
+      {"snapshot 1 pointer-out 3\n", "in:1: \"snapshot <n> pointer-out\" from snapshot 1"},
+      {"snapshot 1 wheel\n", "in:1: \"snapshot <n> wheel <steps>\" from snapshot 1"},
+      {"snapshot 1 time 5 6\n", "in:1: \"snapshot <n> time <ms>\""},
+      {"snapshot 1 time 1\nsnapshot 1 time 2\n", "in:2: a second \"time\" line for snapshot 1"},
+      {"seed\n", "in:1: expected \"seed <n>\""},
+      {"seed 99999999999\n", "in:1: expected \"seed <n>\""},
+      {"seed 1\nseed 1\n", "in:2: a second \"seed\" line"},
+      {"# spielkurs session 1 x\nsnapshot 3 time 7\n# end after 2 snapshots and 0 flips\n",
+       "in:2: snapshot 3 lies past the session's end after 2 snapshots"},
+      {"# spielkurs session 1 x\nsnapshot 3 pointer-out\n# end after 2 snapshots and 0 flips\n",
+       "in:2: snapshot 3 lies past"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string error;
+    EXPECT_FALSE(session::read_script(c.script, "in", "", error));
+    EXPECT_TRUE(error.starts_with(c.error)) << error;
   }
 }
 

@@ -132,6 +132,63 @@ int KeyWentDown(int key, SK_CALLER);
 // - "Key code <key> is out of range: key codes go from 0 to 255."
 int KeyWentUp(int key, SK_CALLER);
 
+// The column of the pointer (the mouse, or in the page a touch) at the last snapshot, which
+// ExamineKeyboard takes with the keys: in the display's own pixels, 0 to 799 for the course's
+// display however the picture is scaled and whatever bars lie beside it; in a program of windows
+// in the client area of the window in front.
+// Result: the column; -1 while the pointer is outside (also over the bars beside the picture),
+//   and before the first snapshot.
+// When: at any time; after ExamineKeyboard to see the pointer.
+// Checks: none.
+int PointerX();
+
+// The row of the pointer at the last snapshot, as PointerX gives its column: 0 to 599 for the
+// course's display.
+// Result: the row; -1 while the pointer is outside, and before the first snapshot.
+// When: at any time; after ExamineKeyboard to see the pointer.
+// Checks: none.
+int PointerY();
+
+// The pointer's buttons held at the last snapshot.
+// Result: the buttons added: 1 the left one (in the page also a touch), 2 the right, 4 the middle
+//   one; 0 for none, while the pointer is outside and before the first snapshot.
+// When: at any time; after ExamineKeyboard to see the buttons.
+// Checks: none.
+int PointerButtons();
+
+// The steps the mouse wheel turned between the snapshot before and the last one.
+// Result: the steps, positive away from the user, negative towards; 0 after an ExamineKeyboard
+//   that gave 0.
+// When: at any time; after ExamineKeyboard to see the wheel.
+// Checks: none.
+int PointerWheel();
+
+// The time since the program started, as the last snapshot saw it: one pass sees one value,
+// however long it takes. On the desktop and in the page it is the real time; on the headless
+// platform the n-th snapshot sees n * 1000 / 60 (60 passes are one second), and a replayed
+// session the times its recording saw.
+// Result: milliseconds; 0 before the first snapshot. Wraps after 24 days, like every number.
+// When: at any time; after ExamineKeyboard to see the time.
+// Checks: none.
+int Milliseconds();
+
+// A number by chance, from one generator that gives the same numbers on every platform. A
+// program that never calls RandomSeed starts from a seed taken from the clock (on the desktop and
+// in the page), from 1 on the headless platform, or from SPIELKURS_SEED; a recorded session keeps
+// that seed, so that its replay draws the same numbers.
+// maximum: the largest number wanted, 0 to 2147483647.
+// Result: a number from 0 to `maximum`, each as likely as the others; RandomNumber(0) is 0.
+// When: at any time.
+// Checks:
+// - "RandomNumber's maximum <maximum> is out of range: it goes from 0 to 2147483647."
+int RandomNumber(int maximum, SK_CALLER);
+
+// Starts the generator of RandomNumber again at `seed`: the same seed, the same numbers.
+// seed: any number.
+// When: at any time.
+// Checks: none.
+void RandomSeed(int seed);
+
 // Loads an uncompressed BMP file or a PNG file (told apart by their first bytes, not by their
 // names) into sprite slot `number`, in the display's pixel format; black (0) is the key colour
 // DrawSpriteKeyed leaves out, and so is every PNG pixel whose alpha is below 128. Whatever the slot

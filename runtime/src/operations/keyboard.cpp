@@ -29,9 +29,11 @@ int ExamineKeyboard(spielkurs::CallerPlace loc) {
   if (!keyboard::take_snapshot()) {
     // Not in the foreground: keep the last snapshot for a later read.
     recorder::keyboard_read(k.snapshots, nullptr);
+    conductor::snapshot_taken(k.snapshots, false);
     return 0;
   }
   recorder::keyboard_read(k.snapshots, k.snapshot);
+  conductor::snapshot_taken(k.snapshots, true);
   return 1;
 }
 

@@ -57,6 +57,8 @@ std::unique_ptr<Platform> choose() {
   for (const Backend& b : kBackends) {
     if (wanted != b.name) continue;
     auto made = b.make();
+    // Read with the platform, so that a malformed seed is refused before the program's first step.
+    (void)settings::seed();
     if (b.where != nullptr) settings::say_unused(b.unused, b.where);
     return made;
   }

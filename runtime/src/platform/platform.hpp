@@ -59,6 +59,15 @@ class Platform {
   // runtime posts (the repaint of a window shown again) are its own and never come here.
   virtual Event wait_event() { return Event::of(EventKind::Quit, kNoWindow); }
 
+  // The time the keyboard snapshot being taken sees, in milliseconds since the program started:
+  // the real clock's on a platform that has one, or the one a session recorded for it. Nothing:
+  // the snapshot's own time, n * 1000 / 60 for the n-th (a script's platform keeps no clock).
+  virtual std::optional<int> snapshot_time() { return std::nullopt; }
+  // The seed chance starts from when the program sets none: the one a session recorded, or else
+  // one that differs from run to run (taken from the clock). Nothing: SPIELKURS_SEED, or 1.
+  virtual std::optional<int> session_seed() { return std::nullopt; }
+  virtual std::optional<int> clock_seed() { return std::nullopt; }
+
   // Shows a modal message box and waits; a button's id, kBoxClosed, kBoxNotShown or kBoxQuit.
   virtual int show_message(const MessageBox& box) = 0;
 

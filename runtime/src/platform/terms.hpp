@@ -46,9 +46,9 @@ enum class EventKind : std::uint8_t {
   Hidden,
   MouseMove,    // the mouse moved to (x, y) of the client area
   MouseButton,  // button `button` (0 left, 1 middle, 2 right, 3 and up the others) `down` or up
-  MouseWheel,
-  MouseEnter,
-  MouseLeave,
+  MouseWheel,   // the wheel turned `steps` steps, positive away from the user
+  MouseEnter,   // the mouse came over the client area
+  MouseLeave,   // the mouse left it
   Other,  // any other message of the program's queue (with kNoWindow: one that goes to no window)
 };
 
@@ -61,6 +61,7 @@ struct Event {
   char32_t ch = 0;
   int button = 0;
   bool down = false;
+  int steps = 0;  // of MouseWheel
   int x = 0, y = 0, width = 0, height = 0;
   bool posted = false;  // the runtime's own, posted by it and given to the next wait
 

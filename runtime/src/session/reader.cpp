@@ -72,13 +72,21 @@ class Reader {
     }
     // A recording never names a snapshot it did not reach; a quit seen at the next read is the
     // one line that may name the snapshot after its last.
-    for (const auto& [n, k] : s.keys) {
-      if (n <= s.recorded_snapshots || (k.before && n == s.recorded_snapshots + 1)) continue;
-      line_ = k.line;
+    const auto past = [&](int n, int line) {
+      line_ = line;
       error("snapshot " + std::to_string(n) + " lies past the session's end after " +
             std::to_string(s.recorded_snapshots) + " snapshots");
-      return;
+    };
+    for (const auto& [n, k] : s.keys) {
+      if (n <= s.recorded_snapshots || (k.before && n == s.recorded_snapshots + 1)) continue;
+      return past(n, k.line);
     }
+    const auto last = [&](const auto& lines) {
+      return lines.empty() || lines.rbegin()->first <= s.recorded_snapshots;
+    };
+    if (!last(s.pointer)) return past(s.pointer.rbegin()->first, s.pointer.rbegin()->second.line);
+    if (!last(s.wheel)) return past(s.wheel.rbegin()->first, s.wheel.rbegin()->second.line);
+    if (!last(s.times)) return past(s.times.rbegin()->first, s.times.rbegin()->second.line);
   }
 
  private:
@@ -130,11 +138,66 @@ class Reader {
     return true;
   }
 
-  // A line of its own first word: "message <button>".
+  // A line of its own first word: "message <button>", "seed <n>".
   void line_word(const Word& word, const std::vector<std::string>& w, Script& s) {
-    const auto answer = w.size() == 2 ? settings::parse_int(w[1]) : std::nullopt;
-    if (!answer) return error("expected \"" + std::string(word.word) + " <button>\"");
-    s.answers.push_back(*answer);
+    const auto number = w.size() == 2 ? settings::parse_int(w[1]) : std::nullopt;
+    if (word.numbers == Numbers::Seed) {
+      if (!number) return error("expected \"" + std::string(word.word) + " <n>\", a whole number");
+      if (s.seed) return error("a second \"" + std::string(word.word) + "\" line");
+      s.seed = *number;
+      return;
+    }
+    if (!number) return error("expected \"" + std::string(word.word) + " <button>\"");
+    s.answers.push_back(*number);
+  }
+
+  // "snapshot <n> pointer <x> <y> [<buttons>]", "pointer-out", "wheel <steps>", "time <ms>": at
+  // most one of each word a snapshot, from the first snapshot on. True when it is one of them.
+  bool snapshot_number(int n, const Word& word, const std::vector<std::string>& w, Script& s) {
+    const std::string what = "\"snapshot <n> " + std::string(word.word);
+    std::vector<int> v;
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      const auto x = settings::parse_int(w[i]);
+      if (!x) break;
+      v.push_back(*x);
+    }
+    const int count = static_cast<int>(w.size()) - 3;
+    const bool counted =
+        static_cast<int>(v.size()) == count && count >= word.fewest && count <= word.most && n >= 1;
+    const auto once = [&](auto& lines, auto value) {
+      if (!lines.emplace(n, value).second) {
+        error("a second \"" + std::string(word.word) + "\" line for snapshot " + std::to_string(n));
+      }
+    };
+    switch (word.numbers) {
+      case Numbers::Pointer:
+        if (!counted || v[0] < 0 || v[1] < 0 || (count == 3 && (v[2] < 0 || v[2] > 7))) {
+          error(what + " <x> <y> [<buttons>]\" from snapshot 1: x and y from 0, buttons 0-7 (1 " +
+                "left, 2 right, 4 middle, added)");
+        } else {
+          once(s.pointer, PointerLine{v[0], v[1], count == 3 ? v[2] : 0, line_});
+        }
+        return true;
+      case Numbers::None:
+        if (word.kind != platform::EventKind::MouseLeave) return false;
+        if (!counted) {
+          error(what + "\" from snapshot 1, without numbers");
+        } else {
+          once(s.pointer, PointerLine{-1, -1, 0, line_});
+        }
+        return true;
+      case Numbers::Steps:
+      case Numbers::Milliseconds:
+        if (!counted) {
+          error(what + (word.numbers == Numbers::Steps ? " <steps>" : " <ms>") +
+                "\" from snapshot 1, with one whole number");
+        } else {
+          once(word.numbers == Numbers::Steps ? s.wheel : s.times, SnapshotNumber{v[0], line_});
+        }
+        return true;
+      default:
+        return false;
+    }
   }
 
   void snapshot(const std::vector<std::string>& w, Script& s) {
@@ -144,6 +207,7 @@ class Reader {
       return;
     }
     const Word* word = find(Place::Snapshot, w[2].c_str());
+    if (word != nullptr && snapshot_number(*n, *word, w, s)) return;
     if (word != nullptr && word->numbers == Numbers::Code) {
       // A key is down or up in a snapshot that was taken: from the first on.
       const auto code = w.size() == 4 && *n >= 1 ? settings::parse_int(w[3]) : std::nullopt;
@@ -160,7 +224,8 @@ class Reader {
     }
     error(
         "a key event needs a snapshot from 1, down|up and a key code 0-255; or focus-lost, "
-        "focus-back or quit, with \"before\" from snapshot 1");
+        "focus-back or quit, with \"before\" from snapshot 1; or " +
+        list(Place::Snapshot, ", ") + "");
   }
 
   void event(const std::vector<std::string>& w, Script& s) {
@@ -253,9 +318,9 @@ Script parse_script(const std::string& text, const std::string& name, const std:
 
 bool holds_a_run(const Script& s) {
   return s.recorded_snapshots > 0 || s.recorded_flips > 0 || !s.keys.empty() ||
-         !s.window_events.empty() || std::any_of(s.answers.begin(), s.answers.end(), [](int a) {
-           return a >= platform::kBoxClosed;
-         });
+         !s.pointer.empty() || !s.wheel.empty() || !s.times.empty() || !s.window_events.empty() ||
+         std::any_of(s.answers.begin(), s.answers.end(),
+                     [](int a) { return a >= platform::kBoxClosed; });
 }
 
 }  // namespace sk::session

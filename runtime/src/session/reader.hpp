@@ -28,6 +28,19 @@ struct WindowLine {
   int line = 0;
 };
 
+// A snapshot's pointer line: its place, or -1 for both when it is outside, and its buttons.
+struct PointerLine {
+  int x = -1, y = -1;
+  int buttons = 0;
+  int line = 0;
+};
+
+// A snapshot's number: its wheel steps or its time.
+struct SnapshotNumber {
+  int value = 0;
+  int line = 0;
+};
+
 struct Script {
   int version = 0;     // from a recorded session's first line; 0 for a script written by hand
   std::string lesson;  // the lesson it was recorded with
@@ -35,6 +48,10 @@ struct Script {
   int recorded_flips = 0;
   std::multimap<int, KeyLine> keys;  // by snapshot number, in the order written
   std::vector<int> answers;
+  std::optional<int> seed;              // the seed chance started from
+  std::map<int, PointerLine> pointer;   // by snapshot number: at most one line each
+  std::map<int, SnapshotNumber> wheel;  // wheel steps
+  std::map<int, SnapshotNumber> times;  // the time seen, where not n * 1000 / 60
   std::vector<WindowLine> window_events;
 };
 

@@ -14,12 +14,17 @@ using enum Place;
 // clang-format off
 constexpr Word kWords[] = {
     {Line, "message", EventKind::Other, Numbers::Answer, 1, 1},
+    {Line, "seed", EventKind::Other, Numbers::Seed, 1, 1},
 
     {Snapshot, "down", EventKind::KeyDown, Numbers::Code, 1, 1},
     {Snapshot, "up", EventKind::KeyUp, Numbers::Code, 1, 1},
     {Snapshot, "focus-lost", EventKind::FocusLost, Numbers::None, 0, 0},
     {Snapshot, "focus-back", EventKind::FocusGained, Numbers::None, 0, 0},
     {Snapshot, "quit", EventKind::Quit, Numbers::None, 0, 0},
+    {Snapshot, "pointer", EventKind::MouseMove, Numbers::Pointer, 2, 3},
+    {Snapshot, "pointer-out", EventKind::MouseLeave, Numbers::None, 0, 0},
+    {Snapshot, "wheel", EventKind::MouseWheel, Numbers::Steps, 1, 1},
+    {Snapshot, "time", EventKind::Other, Numbers::Milliseconds, 1, 1},
 
     {Event, "mouse-move", EventKind::MouseMove, Numbers::Point, 2, 2},
     {Event, "button-down", EventKind::MouseButton, Numbers::Point, 0, 2, 0, true},

@@ -7,6 +7,11 @@
 //   snapshot <n> <word> [numbers]      the display's keys and focus, at the n-th keyboard snapshot
 //   snapshot <n> <word> before         a word without numbers seen at the n-th keyboard read,
 //                                      before its snapshot
+//   snapshot <n> pointer <x> <y> [<buttons>]   the pointer at the n-th snapshot (buttons added:
+//                                      1 left, 2 right, 4 middle); pointer-out: it is outside
+//   snapshot <n> wheel <steps>         wheel steps since the snapshot before
+//   snapshot <n> time <ms>             the time the n-th snapshot saw, when not n * 1000 / 60
+//   seed <n>                           the seed chance started from, when the program set none
 //   event <word> [numbers] [alt]       a message of the program's windows, one per wait
 //   message <button>                   the answer to the next message box
 //   # ...                              a comment, to the end of the line
@@ -28,14 +33,18 @@ enum class Place : std::uint8_t { Line, Snapshot, Event };
 // What a word's numbers are, in the order they are written.
 enum class Numbers : std::uint8_t {
   None,
-  Code,         // a keyboard code, 0-255
-  Point,        // x y
-  Size,         // width height
-  SizeIfKnown,  // width height, written only when both are known (above 0)
-  Area,         // x y width height
-  Key,          // a Windows virtual-key code, then "alt" when Alt is held
-  Char,         // a Unicode code point
-  Answer,       // a message box's answer
+  Code,          // a keyboard code, 0-255
+  Point,         // x y
+  Size,          // width height
+  SizeIfKnown,   // width height, written only when both are known (above 0)
+  Area,          // x y width height
+  Key,           // a Windows virtual-key code, then "alt" when Alt is held
+  Char,          // a Unicode code point
+  Answer,        // a message box's answer
+  Seed,          // the seed of chance, a 32-bit whole number
+  Pointer,       // x y, then the buttons held when there are any
+  Steps,         // wheel steps, positive away from the user
+  Milliseconds,  // a time since the program started
 };
 
 struct Word {

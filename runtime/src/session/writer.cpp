@@ -1,6 +1,7 @@
 // Writing the session language's lines.
 #include "session/writer.hpp"
 
+#include <cstdlib>
 #include <initializer_list>
 
 #include "platform/keys.hpp"
@@ -31,11 +32,27 @@ const Word* word_of(Place place, const platform::Event& e) {
   return nullptr;
 }
 
+// The word of that place that takes `numbers`.
+const Word& word_with(Place place, Numbers n) {
+  for (const Word& w : words()) {
+    if (w.place == place && w.numbers == n) return w;
+  }
+  std::abort();  // every kind of numbers the writer writes has its word in the table
+}
+
+std::string snapshot_word(int snapshot, const Word& w) {
+  return "snapshot " + std::to_string(snapshot) + " " + w.word;
+}
+
 std::string numbers_of(const Word& w, const platform::Event& e) {
   switch (w.numbers) {
     case Numbers::None:
     case Numbers::Answer:
     case Numbers::Code:
+    case Numbers::Seed:
+    case Numbers::Pointer:
+    case Numbers::Steps:
+    case Numbers::Milliseconds:
       return {};
     case Numbers::Point:
       return numbers({e.x, e.y});
@@ -83,6 +100,29 @@ std::string event_line(const platform::Event& e) {
   const Word* w = word_of(Place::Event, e);
   if (w == nullptr) return {};
   return "event " + std::string(w->word) + numbers_of(*w, e);
+}
+
+std::string pointer_line(int snapshot, int x, int y, int buttons) {
+  if (x < 0 || y < 0) {
+    platform::Event e;
+    e.kind = platform::EventKind::MouseLeave;
+    return snapshot_word(snapshot, *word_of(Place::Snapshot, e));
+  }
+  const Word& w = word_with(Place::Snapshot, Numbers::Pointer);
+  return snapshot_word(snapshot, w) + (buttons != 0 ? numbers({x, y, buttons}) : numbers({x, y}));
+}
+
+std::string wheel_line(int snapshot, int steps) {
+  return snapshot_word(snapshot, word_with(Place::Snapshot, Numbers::Steps)) + numbers({steps});
+}
+
+std::string time_line(int snapshot, int milliseconds) {
+  return snapshot_word(snapshot, word_with(Place::Snapshot, Numbers::Milliseconds)) +
+         numbers({milliseconds});
+}
+
+std::string seed_line(int seed) {
+  return word_with(Place::Line, Numbers::Seed).word + numbers({seed});
 }
 
 std::string answer_line(int answer) {

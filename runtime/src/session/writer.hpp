@@ -19,6 +19,14 @@ std::string key_line(int snapshot, bool down, int code);
 std::string display_line(int snapshot, const platform::Event& e, bool before);
 // "event <word> [numbers]": what a window heard; empty for an event the language has no word for.
 std::string event_line(const platform::Event& e);
+// "snapshot <n> pointer <x> <y> [<buttons>]", or "snapshot <n> pointer-out" for x and y of -1.
+std::string pointer_line(int snapshot, int x, int y, int buttons);
+// "snapshot <n> wheel <steps>".
+std::string wheel_line(int snapshot, int steps);
+// "snapshot <n> time <ms>".
+std::string time_line(int snapshot, int milliseconds);
+// "seed <n>".
+std::string seed_line(int seed);
 // "message <answer>": what a message box answered.
 std::string answer_line(int answer);
 

@@ -58,6 +58,9 @@ class HeadlessPlatform : public Platform {
   void poll_events(std::vector<Event>& out, Poll why) override;
   void waiting() override;
   Event wait_event() override;
+  // No clock: the script's times, else the snapshot's own; the script's seed, else 1.
+  std::optional<int> snapshot_time() override { return player_.snapshot_time(); }
+  std::optional<int> session_seed() override { return player_.seed(); }
   int show_message(const MessageBox& box) override;
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;

@@ -149,6 +149,7 @@ void Player::poll(std::vector<Event>& out, Poll why) {
     held_[k.code] = k.kind == EventKind::KeyDown;
     out.push_back(display_event(k.kind, k.code));
   }
+  pointer_events(n, out);
   show_progress(n);
   if (n > snapshot_limit_) {
     // The run must end: Escape goes down, and nothing keeps the snapshot from seeing it, not
@@ -162,6 +163,40 @@ void Player::poll(std::vector<Event>& out, Poll why) {
   for (auto it = first; it != last; ++it) {
     if (!it->second.before) act(it->second, pending_);
   }
+}
+
+void Player::pointer_events(int n, std::vector<Event>& out) const {
+  if (const auto p = script_.pointer.find(n); p != script_.pointer.end()) {
+    if (p->second.x < 0) {
+      out.push_back(display_event(EventKind::MouseLeave));
+    } else {
+      Event move = display_event(EventKind::MouseMove);
+      move.x = p->second.x;
+      move.y = p->second.y;
+      out.push_back(move);
+      // The line holds the buttons as they are: each of them down or up.
+      constexpr int kButtons[][2] = {{0, 1}, {2, 2}, {1, 4}};  // platform button, the line's bit
+      for (const auto& [button, bit] : kButtons) {
+        Event b = display_event(EventKind::MouseButton);
+        b.button = button;
+        b.down = (p->second.buttons & bit) != 0;
+        b.x = move.x;
+        b.y = move.y;
+        out.push_back(b);
+      }
+    }
+  }
+  if (const auto w = script_.wheel.find(n); w != script_.wheel.end()) {
+    Event wheel = display_event(EventKind::MouseWheel);
+    wheel.steps = w->second.value;
+    out.push_back(wheel);
+  }
+}
+
+std::optional<int> Player::snapshot_time() const {
+  const auto t = script_.times.find(snapshots_);
+  if (t == script_.times.end()) return std::nullopt;
+  return t->second.value;
 }
 
 int Player::answer(const MessageBox& box) {
@@ -228,6 +263,10 @@ Event Player::translate(const session::WindowLine& line, int number) {
     case session::Numbers::None:
     case session::Numbers::Code:
     case session::Numbers::Answer:
+    case session::Numbers::Seed:
+    case session::Numbers::Pointer:
+    case session::Numbers::Steps:
+    case session::Numbers::Milliseconds:
       break;
   }
   // What the small desktop adds to a line.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ class Player {
   // The display's events of this poll: focus changes, and at a keyboard poll its keys.
   void poll(std::vector<Event>& out, Poll why);
   int snapshots() const { return snapshots_; }
+  // The time the script gives the snapshot being taken, if it gives one.
+  std::optional<int> snapshot_time() const;
+  // The seed the script gives, if it gives one.
+  std::optional<int> seed() const { return script_.seed; }
   // The snapshot after which Escape goes down: the limit, or a recorded session's own end.
   int snapshot_limit() const { return snapshot_limit_; }
   const session::Script& script() const { return script_; }
@@ -82,6 +87,8 @@ class Player {
   void show_progress(int n);
   // What a focus or quit line does, into `out`.
   void act(const session::KeyLine& k, std::vector<Event>& out);
+  // What the pointer and wheel lines of snapshot `n` say, as the display's mouse events.
+  void pointer_events(int n, std::vector<Event>& out) const;
   Event translate(const session::WindowLine& line, int number);
 
   int snapshot_limit_;

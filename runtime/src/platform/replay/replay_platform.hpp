@@ -35,6 +35,9 @@ class ReplayPlatform : public Platform {
   Presented present(const SurfaceView& visible, bool fresh) override;
   void poll_events(std::vector<Event>& out, Poll why) override;
   Event wait_event() override;
+  // The time and the seed are the session's, as its input is.
+  std::optional<int> snapshot_time() override { return player_.snapshot_time(); }
+  std::optional<int> session_seed() override { return player_.seed(); }
   int show_message(const MessageBox& box) override;
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;

@@ -84,6 +84,8 @@ bool SdlPlatform::open_display(int width, int height, const std::string& title) 
     return false;
   }
   window_id_ = SDL_GetWindowID(window_);
+  display_width_ = width;
+  display_height_ = height;
   shown_ = {};
   surface_stale_ = true;
   // Without a graphics processor the picture goes straight into the window's pixels, scaled by
@@ -248,6 +250,35 @@ void SdlPlatform::repaint() {
   }
   SDL_RenderCopy(renderer_, texture_, nullptr, &p);
   SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::display_pixel(int window_x, int window_y, int& x, int& y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const int tw = display_width_, th = display_height_;
+  x = -1;
+  y = -1;
+  if (ww <= 0 || wh <= 0 || tw <= 0 || th <= 0) return;
+  const SDL_Rect p = fit(tw, th, ww, wh);
+  if (p.w <= 0 || p.h <= 0 || window_x < p.x || window_y < p.y || window_x >= p.x + p.w ||
+      window_y >= p.y + p.h) {
+    return;
+  }
+  x = static_cast<int>(static_cast<long long>(window_x - p.x) * tw / p.w);
+  y = static_cast<int>(static_cast<long long>(window_y - p.y) * th / p.h);
+}
+
+std::optional<int> SdlPlatform::snapshot_time() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started_)
+                      .count();
+  return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms)));
+}
+
+std::optional<int> SdlPlatform::clock_seed() {
+  const auto now =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  return static_cast<int>(static_cast<std::uint32_t>(now ^ (now >> 32)));
 }
 
 void SdlPlatform::pace_flip() {

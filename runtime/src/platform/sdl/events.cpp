@@ -169,23 +169,26 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
       }
       return;
     case SDL_MOUSEMOTION:
-      if (display) return;
       e.kind = EventKind::MouseMove;
       e.x = sdl.motion.x;
       e.y = sdl.motion.y;
+      // The display's pointer is in its own pixels, wherever the scaled picture lies.
+      if (display) display_pixel(sdl.motion.x, sdl.motion.y, e.x, e.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (display) return;
+      // A touch of a touch screen comes as the mouse too: as the left button.
       e.kind = EventKind::MouseButton;
       e.button = button_number(sdl.button.button);
       e.down = sdl.type == SDL_MOUSEBUTTONDOWN;
       e.x = sdl.button.x;
       e.y = sdl.button.y;
+      if (display) display_pixel(sdl.button.x, sdl.button.y, e.x, e.y);
       break;
     case SDL_MOUSEWHEEL:
-      if (display) return;
       e.kind = EventKind::MouseWheel;
+      // Away from the user is positive, also where the system turns the wheel round.
+      e.steps = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -sdl.wheel.y : sdl.wheel.y;
       break;
     case SDL_WINDOWEVENT:
       if (display) {
@@ -198,6 +201,12 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
             break;
           case SDL_WINDOWEVENT_CLOSE:
             e.kind = EventKind::CloseRequest;
+            break;
+          case SDL_WINDOWEVENT_ENTER:
+            e.kind = EventKind::MouseEnter;
+            break;
+          case SDL_WINDOWEVENT_LEAVE:
+            e.kind = EventKind::MouseLeave;
             break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:

@@ -53,6 +53,9 @@ class SdlPlatform : public Platform {
   void close_window(int number) override;
   void show_window(int number, const SurfaceView& client) override;
   void play_audio(std::int64_t first_frame, std::span<const std::int16_t> samples) override;
+  // The real time since the backend was made, with the program; a seed from the time of day.
+  std::optional<int> snapshot_time() override;
+  std::optional<int> clock_seed() override;
 
  private:
   // audio.cpp: SDL's audio device, opened at the first pass of sound and fed a pass at a time;
@@ -80,6 +83,9 @@ class SdlPlatform : public Platform {
   bool open_renderer(int width, int height);
   void repaint();
   void repaint_surface();
+  // A place of the display window in the display's own pixels, as the picture lies in it
+  // (scaled, between bars); a place on the bars is outside the picture.
+  void display_pixel(int window_x, int window_y, int& x, int& y) const;
   void pace_flip();
   // events.cpp: takes what SDL has pending into `ready_` as plain events.
   void pump();
@@ -110,6 +116,9 @@ class SdlPlatform : public Platform {
   bool quit_ = false;             // SDL_QUIT, or a signal: reported once
   std::chrono::nanoseconds refresh_interval_{};
   std::chrono::steady_clock::time_point next_flip_{};
+
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  int display_width_ = 800, display_height_ = 600;  // the display's own pixels
 
   std::deque<Event> ready_;  // plain events not yet handed out
   std::map<int, Window> windows_;

@@ -151,6 +151,56 @@ var SkWebLibrary = {
                    code: e.code, alt: e.altKey });
     },
 
+    // The display's pointer, in the display's own pixels wherever the picture lies in its canvas
+    // (scaled to fit, with bars beside it); over the bars it is outside. A touch is the pointer
+    // with the left button down, as long as the finger is on the picture.
+    displayPointer: function(canvas, width, height) {
+      canvas.style.touchAction = 'none';
+      var post = function(e) {
+        e.window = SkWeb.displayWindow;
+        SkWeb.post(e);
+      };
+      var at = function(e) {
+        var r = canvas.getBoundingClientRect();
+        var scale = Math.min(r.width / width, r.height / height);
+        if (!(scale > 0)) return { x: -1, y: -1 };
+        var left = r.left + (r.width - width * scale) / 2, top = r.top + (r.height - height * scale) / 2;
+        var x = Math.floor((e.clientX - left) / scale), y = Math.floor((e.clientY - top) / scale);
+        if (x < 0 || y < 0 || x >= width || y >= height) return { x: -1, y: -1 };
+        return { x: x, y: y };
+      };
+      var button = { 0: 0, 1: 1, 2: 2 };
+      canvas.addEventListener('pointermove', function(e) {
+        var p = at(e);
+        post({ kind: SkWeb.kind.MouseMove, x: p.x, y: p.y });
+      });
+      canvas.addEventListener('pointerdown', function(e) {
+        var p = at(e);
+        post({ kind: SkWeb.kind.MouseMove, x: p.x, y: p.y });
+        post({ kind: SkWeb.kind.MouseButton, button: button[e.button] !== undefined ? button[e.button] : 3,
+               down: true, x: p.x, y: p.y });
+      });
+      var up = function(e) {
+        var p = at(e);
+        post({ kind: SkWeb.kind.MouseButton, button: button[e.button] !== undefined ? button[e.button] : 3,
+               down: false, x: p.x, y: p.y });
+        // A finger lifted leaves nothing behind on the picture.
+        if (e.pointerType === 'touch') post({ kind: SkWeb.kind.MouseLeave });
+      };
+      canvas.addEventListener('pointerup', up);
+      canvas.addEventListener('pointercancel', up);
+      canvas.addEventListener('pointerleave', function() { post({ kind: SkWeb.kind.MouseLeave }); });
+      canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      canvas.addEventListener('wheel', function(e) {
+        e.preventDefault();
+        // A step of the wheel is 100 pixels of scrolling or 3 lines in most browsers; away from
+        // the user scrolls up, to negative deltaY.
+        var d = e.deltaMode === 1 ? e.deltaY / 3 : e.deltaMode === 2 ? e.deltaY * 10 : e.deltaY / 100;
+        var steps = d < 0 ? Math.ceil(-d - 0.001) : -Math.ceil(d - 0.001);
+        if (steps !== 0) post({ kind: SkWeb.kind.MouseWheel, steps: steps });
+      }, { passive: false });
+    },
+
     setFocus: function(focused) {
       if (focused === SkWeb.focused) return;
       SkWeb.focused = focused;
@@ -328,7 +378,8 @@ var SkWebLibrary = {
       canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       canvas.addEventListener('wheel', function(e) {
         e.preventDefault();
-        post({ kind: kind.MouseWheel });
+        var d = e.deltaMode === 1 ? e.deltaY / 3 : e.deltaMode === 2 ? e.deltaY * 10 : e.deltaY / 100;
+        post({ kind: kind.MouseWheel, steps: d < 0 ? Math.ceil(-d - 0.001) : -Math.ceil(d - 0.001) });
       }, { passive: false });
       canvas.addEventListener('mouseenter', function() { post({ kind: kind.MouseEnter }); });
       canvas.addEventListener('mouseleave', function() { post({ kind: kind.MouseLeave }); });
@@ -367,6 +418,7 @@ var SkWebLibrary = {
     ctx.fillStyle = '#000';
     ctx.fillRect(0, 0, width, height);
     SkWeb.display = { element: element, canvas: canvas, ctx: ctx };
+    SkWeb.displayPointer(canvas, width, height);
     SkWeb.events = SkWeb.events.filter(function(e) { return e.window !== SkWeb.displayWindow; });
     element.focus();
     SkWeb.focused = document.hasFocus() && !document.hidden;
@@ -419,7 +471,7 @@ var SkWebLibrary = {
     if (!SkWeb.events.length) return 0;
     var e = SkWeb.events.shift();
     var fields = [e.kind, e.window, e.x || 0, e.y || 0, e.width || 0, e.height || 0, e.button || 0,
-                  e.down ? 1 : 0, e.alt ? 1 : 0, e.ch || 0];
+                  e.down ? 1 : 0, e.alt ? 1 : 0, e.ch || 0, e.steps || 0];
     for (var i = 0; i < fields.length; i++) HEAP32[(record >> 2) + i] = fields[i];
     stringToUTF8(e.code || '', name, nameSize);
     return 1;

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -42,7 +43,20 @@ namespace sk::platform::web {
 namespace {
 
 // sk_web_next_event's record. The page numbers event kinds as platform::EventKind does.
-enum Field { kKind, kWindow, kX, kY, kWidth, kHeight, kButton, kDown, kAlt, kChar, kFields };
+enum Field {
+  kKind,
+  kWindow,
+  kX,
+  kY,
+  kWidth,
+  kHeight,
+  kButton,
+  kDown,
+  kAlt,
+  kChar,
+  kSteps,
+  kFields
+};
 constexpr int kKeyNameSize = 32;
 
 // XRGB32 lies in memory as blue, green, red, unused; the canvas wants red, green, blue, alpha.
@@ -79,11 +93,23 @@ bool next_event(Event* e) {
   e->down = f[kDown] != 0;
   e->alt = f[kAlt] != 0;
   e->ch = static_cast<char32_t>(f[kChar]);
+  e->steps = f[kSteps];
   e->key = keys::from_web_name(name);
   return true;
 }
 
 }  // namespace
+
+std::optional<int> WebPlatform::snapshot_time() {
+  const auto ms = static_cast<std::int64_t>(emscripten_get_now() - started_ms_);
+  return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms)));
+}
+
+std::optional<int> WebPlatform::clock_seed() {
+  const auto now =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  return static_cast<int>(static_cast<std::uint32_t>(now ^ (now >> 32)));
+}
 
 bool WebPlatform::open_video() {
   return sk_web_has_page() != 0;

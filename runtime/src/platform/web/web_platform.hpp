@@ -2,7 +2,10 @@
 // input.
 #pragma once
 
+#include <emscripten.h>
+
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -25,6 +28,9 @@ class WebPlatform : public Platform {
   void close_window(int number) override;
   void show_window(int number, const SurfaceView& client) override;
   void play_audio(std::int64_t first_frame, std::span<const std::int16_t> samples) override;
+  // The page's clock since the platform was made, with the program; a seed from the date.
+  std::optional<int> snapshot_time() override;
+  std::optional<int> clock_seed() override;
 
   // Waits for the page's next animation frame (or as long as the page holds it: pause, step).
   void wait_frame();
@@ -37,6 +43,7 @@ class WebPlatform : public Platform {
 
   std::vector<std::uint8_t> rgba_;
   double last_yield_ms_ = 0;
+  double started_ms_ = emscripten_get_now();
 };
 
 }  // namespace sk::platform::web
