@@ -207,7 +207,8 @@ function setStatus(text, problem) {
 function noteError(lesson, text, mode) {
   text = learnerPaths(lesson, text);
   if (text.startsWith('spielkurs: ')) {
-    spielkurs.module.skRefused = text.slice('spielkurs: '.length);
+    // The setting is the page's own doing: only the session's name and why are the learner's.
+    spielkurs.module.skRefused = text.slice('spielkurs: '.length).replace(/^SPIELKURS_INPUT: /, '');
     return;
   }
   // (A text of several lines comes a line at a time: the title is on the first.)
