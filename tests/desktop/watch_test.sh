@@ -73,4 +73,19 @@ program_status 20
 status=$?
 [ "$status" -eq 0 ] || fail "the watch ended with status $status: $(cat "$WORK/watch.out" "$WORK/watch.err")"
 grep -q "the watch ends" "$WORK/watch.out" || fail "the watch did not end with the lesson: $(cat "$WORK/watch.out")"
+
+# Without a display, each save runs the lesson headless again and writes its frames anew.
+out="$PROJECT/out/sprite_steer"
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 bash "$PROJECT/kurs" run sprite_steer --watch \
+  </dev/null >"$WORK/headless.out" 2>"$WORK/headless.err" &
+headless=$!
+STARTED_PIDS+=($headless)
+wait_until 60 grep -q "watching demos/sprite_steer/" "$WORK/headless.out" ||
+  fail "the headless watch did not start: $(cat "$WORK/headless.out" "$WORK/headless.err")"
+[ "$(pixel "$out/frame-000002.png" 600 400)" = "255,0,0" ] || fail "the headless frames are not red"
+sed -i 's/ClearDisplay(255, 0, 0);/ClearDisplay(0, 0, 255);/' "$main"
+wait_until 60 sh -c "[ \"\$(grep -c 'ended with status 0; 301 pictures' '$WORK/headless.out')\" -ge 2 ]" ||
+  fail "the headless watch did not run the change: $(cat "$WORK/headless.out" "$WORK/headless.err")"
+[ "$(pixel "$out/frame-000002.png" 600 400)" = "0,0,255" ] || fail "the headless frames are not blue after the change"
+kill "$headless"
 say "ok"
