@@ -93,26 +93,27 @@ test('the timeline shows an earlier flip, paused, as a headless replay of the se
   await page.waitForFunction(() => !window.spielkurs.module);
 });
 
-test('rewinding 3000 passes of sprite_effects: how long it takes', async () => {
-  await startLesson(page, 'sprite_effects');
-  await waitPresents(page, 3);
-  // The session of 3000 passes is written here rather than played for a minute.
-  const text = await page.evaluate(() => {
-    const lines = ['# spielkurs session 1 sprite_effects'];
-    lines.push('# end after 3001 snapshots and 3001 flips');
-    return lines.join('\n') + '\n';
+// The replay before going on live, in the page: a rewind of 3000 passes of sprite_effects, and
+// 20,000 of sprite_steer for the rate, program start included.
+for (const [lesson, passes] of [['sprite_effects', 3000], ['sprite_steer', 20000]]) {
+  test(`rewinding ${passes} passes of ${lesson}: how long it takes`, async () => {
+    await startLesson(page, lesson);
+    await waitPresents(page, 3);
+    // The session is written here rather than played for minutes.
+    const text = `# spielkurs session 1 ${lesson}\n# end after ${passes + 1} snapshots and ${passes + 1} flips\n`;
+    const started = await page.evaluate(async ([name, session, stopAt]) => {
+      const l = window.spielkurs.lessons.find((x) => x.name === name);
+      const t = performance.now();
+      window.spielkurs.startWithSession(l, session, { stopAt, paused: true });
+      return t;
+    }, [lesson, text, passes]);
+    await page.waitForFunction((stopAt) => {
+      const s = window.spielkurs.module?.skPresent?.state();
+      return !!s && s.flips === 1 && s.held && window.spielkurs.module.skFlipsBefore === stopAt;
+    }, passes, { timeout: 60000 });
+    const took = await page.evaluate((t) => performance.now() - t, started);
+    console.log(`rewind of ${passes} passes of ${lesson} in the page: ${Math.round(took)} ms, ` +
+      `${Math.round(passes / (took / 1000))} passes/s`);
+    assert.equal(await page.textContent('#flips-count'), `Flip ${passes + 1} (held)`);
   });
-  const started = await page.evaluate(async (session) => {
-    const lesson = window.spielkurs.lessons.find((l) => l.name === 'sprite_effects');
-    const t = performance.now();
-    window.spielkurs.startWithSession(lesson, session, { stopAt: 3000, paused: true });
-    return t;
-  }, text);
-  await page.waitForFunction(() => {
-    const s = window.spielkurs.module?.skPresent?.state();
-    return !!s && s.flips === 1 && s.held && window.spielkurs.module.skFlipsBefore === 3000;
-  }, null, { timeout: 60000 });
-  const took = await page.evaluate((t) => performance.now() - t, started);
-  console.log(`rewind of 3000 passes of sprite_effects in the page: ${Math.round(took)} ms`);
-  assert.equal(await page.textContent('#flips-count'), 'Flip 3001 (held)');
-});
+}

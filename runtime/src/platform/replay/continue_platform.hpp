@@ -42,7 +42,7 @@ class ContinuePlatform : public Platform {
   static constexpr std::size_t kGatheredLimit = 4096;
   // While replaying, the live platform is asked for its events (the end from outside, and a
   // turn for a page underneath) once in so many snapshots.
-  static constexpr int kLiveEvery = 256;
+  static constexpr int kLiveEvery = 1024;
 
   const char* name() const override { return live_->name(); }
   bool open_video() override { return live_->open_video(); }
