@@ -5,7 +5,8 @@
 // `mode` is how the running lesson runs ('record', 'replay' or null); `recording` the last session
 // recorded ({ lesson, text, url }); `runs` counts the lessons started, and `last.run` is the one
 // that ended last; `started` names each program started, with the address change it followed
-// ({ lesson, run, address, at }); `output` holds the running lesson's standard output. `editing`
+// ({ lesson, run, address, at }); `output` holds the running lesson's standard output; `rewound`
+// the last rewind ({ flip, text }: the flip shown and the session played to it). `editing`
 // says whether the page edits ({ on, why }), `compile` how the last Run went ({ state, items, took })
 // and `programs` the edited program each lesson runs ({ js, wasm, data }) until Reset;
 // `takeOver(lesson, program, session)` puts a program in the place of the running one.
@@ -338,11 +339,19 @@ const SESSIONS = '/sessions';
 // As large as the runtime reads one.
 const LARGEST_SESSION = 32 << 20;
 
+// Where every run that reads the page's keys records itself for the timeline (Record's own file
+// when recording), and the session a run plays first before it goes on live.
+const TIMELINE = '/tmp/timeline.session';
+const CONTINUED = `${SESSIONS}/so-far.session`;
+
 // Runs the lesson; with `record` its session is recorded, with `session` ({ name, text }) the
-// session is its input: the page shows it at the page's pace and the keys are not read. `program`
-// ({ js, wasm, data }) is an edited build of it; without one the lesson runs the program it runs
-// now (its own, or the last one Run made of it).
-async function start(lesson, { record = false, session = null, program = spielkurs.programs[lesson.name] } = {}) {
+// session is its input: the page shows it at the page's pace and the keys are not read. With
+// `continued` ({ text, stopAt, paused, flipsBefore }) the run plays that session first, as fast
+// as it can and unshown (to pass stopAt when given), then goes on live; paused, it holds there.
+// `program` ({ js, wasm, data }) is an edited build of it; without one the lesson runs the program
+// it runs now (its own, or the last one Run made of it).
+async function start(lesson, { record = false, session = null, continued = null,
+                               program = spielkurs.programs[lesson.name] } = {}) {
   if (spielkurs.module) return;
   const mode = record ? 'record' : session ? 'replay' : null;
   const run = ++spielkurs.runs;
@@ -365,6 +374,11 @@ async function start(lesson, { record = false, session = null, program = spielku
   const fileName = session && session.name.replace(/[^A-Za-z0-9._-]/g, '_');
   const input = session && `${SESSIONS}/${/^\.*$/.test(fileName) ? 'session' : fileName}`;
   if (input) environment.SPIELKURS_INPUT = input;
+  if (!session) environment.SPIELKURS_RECORD = record ? RECORDING : TIMELINE;
+  if (continued) {
+    environment.SPIELKURS_CONTINUE = CONTINUED;
+    if (continued.stopAt != null) environment.SPIELKURS_CONTINUE_PASSES = String(continued.stopAt);
+  }
   const module = {
     skStage: stage,
     skPresentWith: settings.get('present') || undefined,
@@ -383,14 +397,21 @@ async function start(lesson, { record = false, session = null, program = spielku
     },
     // Before the program's first step (and before the runtime reads its settings).
     preRun: [() => {
-      if (input) {
-        module.FS.mkdir(SESSIONS);
-        module.FS.writeFile(input, session.text);
+      if (input || continued) module.FS.mkdir(SESSIONS);
+      if (input) module.FS.writeFile(input, session.text);
+      if (continued) {
+        module.FS.writeFile(CONTINUED, continued.text);
+        // Held at its first live flip: the timeline lets it show that picture (watchFlips).
+        if (continued.paused && module.skPresent) module.skPresent.pause();
       }
       Object.assign(module.ENV, environment);
     }],
     skMode: mode,
     skRun: run,
+    // The flips the played session made before this program went on live, and whether it
+    // shows its first picture held.
+    skFlipsBefore: continued ? (continued.flipsBefore || 0) : 0,
+    skShowHeld: !!(continued && continued.paused),
     skPanelsFollow: mode === 'replay',
     // The last picture stays on the screen, under the notice that the lesson has ended.
     skDisplayClosing: (canvas) => {
@@ -718,24 +739,33 @@ async function runEdited() {
     : answer.why ? `Not compiled: ${answer.why}.`
     : `Not compiled: ${errors || 'no'} error${errors === 1 ? '' : 's'}; the program running goes on.`);
   if (!answer.ok || spielkurs.view !== lesson) return;
-  await takeOver(lesson, { js: answer.js, wasm: answer.wasm, data: answer.data }, sessionSoFar());
+  await takeOver(lesson, { js: answer.js, wasm: answer.wasm, data: answer.data });
 }
 
-// The session recorded so far in the running lesson, or null. The later "replay, then go on live"
-// passes it on at each Run; until the runtime can go on live after a session, Run starts the new
-// program afresh, and this is asked for only when recording.
-function sessionSoFar() {
-  return null;
-}
-
-// The new program in the place of the running one: the old one ends, the new one starts in its
-// place; with `session` ({ name, text }) it first plays that session (the page's replay path).
+// The new program in the place of the running one: the old one ends, and the new one plays what
+// the old one was given so far (its keys and windows, recorded for the timeline), unshown and as
+// fast as it can, and goes on live at that very pass. With `session` ({ name, text }) it plays
+// that session instead (the page's replay path); a lesson that was replaying starts afresh.
 async function takeOver(lesson, program, session = null) {
   if (typeof lesson === 'string') lesson = spielkurs.lessons.find((l) => l.name === lesson);
   spielkurs.programs[lesson.name] = program;
+  const old = spielkurs.module;
+  const record = !!old && old.skMode === 'record';
   await endLesson();
   if (spielkurs.view !== lesson || spielkurs.module) return;
-  await start(lesson, { program, session });
+  if (session) return start(lesson, { program, session });
+  // The recorder has written its closing line as the old program ended.
+  let text = null;
+  if (old && old.skMode !== 'replay') {
+    try {
+      text = old.FS.readFile(record ? RECORDING : TIMELINE, { encoding: 'utf8' });
+    } catch {
+      text = null;
+    }
+  }
+  if (!text) return start(lesson, { program });
+  await start(lesson, { program, record,
+    continued: { text, stopAt: null, paused: false, flipsBefore: sessionPasses(text) } });
 }
 
 // Reset: the lesson's own main.cpp again, and its own program where an edited one runs.
@@ -763,7 +793,14 @@ function watchFlips(module) {
     const present = module.skPresent;
     if (present) {
       const s = present.state();
-      const text = `Flip ${s.flips}${s.paused ? (s.held ? ' (held)' : ' (pausing)') : ''}`;
+      if (module.skShowHeld && s.held && s.flips === 0) {
+        // The first live picture is let through, and the next flip held.
+        module.skShowHeld = false;
+        present.step();
+      }
+      const flips = s.flips + module.skFlipsBefore;
+      showTimeline(module, flips);
+      const text = `Flip ${flips}${s.paused ? (s.held ? ' (held)' : ' (pausing)') : ''}`;
       if (text !== shown) {
         $('flips-count').textContent = text;
         shown = text;
@@ -789,6 +826,69 @@ function pace(action) {
   sayFlips();
 }
 
+// ---- The timeline and rewinding ----------------------------------------------------------------------
+
+// Starts `lesson` with `sessionText` played first, unshown and as fast as it can, to pass `stopAt`
+// (or its end), then live: with `paused` it holds its first live picture until Play. What the new
+// run records goes on from the session's lines; a session of passes beyond `stopAt` is cut there.
+// (The program swapped in by the editor starts the same way.)
+async function startWithSession(lesson, sessionText, { thenLive = true, stopAt = null, paused = false,
+  record = false } = {}) {
+  if (!thenLive) return start(lesson, { session: { name: `${lesson.name}.session`, text: sessionText } });
+  await endLesson();
+  if (spielkurs.module) return;
+  const flipsBefore = stopAt != null ? stopAt : sessionPasses(sessionText);
+  await start(lesson, { record, continued: { text: sessionText, stopAt, paused, flipsBefore } });
+}
+
+// The passes a session's closing line counts (0 when it has none).
+function sessionPasses(text) {
+  const m = /^# end after (\d+) snapshots/m.exec(text);
+  return m ? Number(m[1]) : 0;
+}
+
+// The timeline over the flips played so far; a lesson that only waits for events has none.
+function showTimeline(module, flips) {
+  const bar = $('timeline');
+  const lesson = spielkurs.lessons.find((l) => l.name === spielkurs.lesson);
+  const on = !!lesson && lesson.kind === 'fullscreen' && module.skMode !== 'replay';
+  $('timeline-bar').hidden = !on;
+  if (!on || bar.dataset.dragging === 'yes') return;
+  bar.max = String(Math.max(1, flips));
+  bar.value = String(flips);
+  bar.setAttribute('aria-valuetext', `flip ${flips}`);
+}
+
+// Shows the picture of an earlier flip, paused: the lesson starts again and plays the session so
+// far to that pass unshown; Play goes on live from there, and what came after is dropped.
+async function rewindTo(flip) {
+  const module = spielkurs.module;
+  const lesson = spielkurs.lessons.find((l) => l.name === spielkurs.lesson);
+  if (!module || !lesson || module.skMode === 'replay' || !module.skPresent) return;
+  const now = module.skPresent.state().flips + module.skFlipsBefore;
+  flip = Math.max(1, Math.min(flip, now));
+  const record = module.skMode === 'record';
+  const started = performance.now();
+  await endLesson();
+  // The recorder has written its closing line as the program ended.
+  let text = '';
+  try {
+    text = module.FS.readFile(record ? RECORDING : TIMELINE, { encoding: 'utf8' });
+  } catch {
+    return;
+  }
+  // The picture a flip shows is what the pass before it drew.
+  await startWithSession(lesson, text, { stopAt: flip - 1, paused: true, record });
+  spielkurs.rewound = { flip, text, startedAt: started };
+  const paused = spielkurs.module && spielkurs.module.skPresent;
+  $('pause').setAttribute('aria-pressed', String(!!paused));
+  $('pause').textContent = paused ? 'Play' : 'Pause';
+}
+
+// For the code editor's swap and the browser tests.
+spielkurs.startWithSession = startWithSession;
+spielkurs.rewindTo = rewindTo;
+
 // The flip count is said when the lesson is paused or stepped (once its flip is held) and when
 // asked for, never at every flip.
 function sayFlips() {
@@ -802,7 +902,8 @@ function sayFlips() {
       requestAnimationFrame(say);
       return;
     }
-    $('flips-said').textContent = s.paused ? `Paused at flip ${s.flips}.` : `Playing, flip ${s.flips}.`;
+    const flips = s.flips + module.skFlipsBefore;
+    $('flips-said').textContent = s.paused ? `Paused at flip ${flips}.` : `Playing, flip ${flips}.`;
   };
   say();
 }
@@ -1158,6 +1259,16 @@ async function main() {
   $('ended-again').addEventListener('click', again);
   $('pause').addEventListener('click', () => pace('toggle'));
   $('step').addEventListener('click', () => pace('step'));
+  $('step-back').addEventListener('click', () => {
+    const module = spielkurs.module;
+    if (module && module.skPresent) rewindTo(module.skPresent.state().flips + module.skFlipsBefore - 1);
+  });
+  const timeline = $('timeline');
+  timeline.addEventListener('input', () => { timeline.dataset.dragging = 'yes'; });
+  timeline.addEventListener('change', () => {
+    timeline.dataset.dragging = 'no';
+    rewindTo(Number(timeline.value));
+  });
   $('speed').addEventListener('change', (e) => {
     const present = spielkurs.module && spielkurs.module.skPresent;
     if (present) present.slow(Number(e.target.value));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/replay/continue_platform.hpp"
 #include "settings.hpp"
 
 namespace sk::platform {
@@ -60,6 +61,10 @@ std::unique_ptr<Platform> choose() {
     // Read with the platform, so that a malformed seed is refused before the program's first step.
     (void)settings::seed();
     if (b.where != nullptr) settings::say_unused(b.unused, b.where);
+    // A session to play first: the backend chosen is the live one after it.
+    if (auto session = replay::Continuation::from_environment()) {
+      made = std::make_unique<replay::ContinuePlatform>(std::move(made), std::move(*session));
+    }
     return made;
   }
   std::string list;

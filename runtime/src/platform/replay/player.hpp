@@ -81,6 +81,15 @@ class Player {
   // for the window in front, and when the script has run out, close requests and at last the end.
   Event next_window_event();
 
+  // Where the script stands, for a run that goes on live after it (continue_platform.hpp): the
+  // window events it has yet to give, posted ones included; whether a box has an answer left;
+  // whether it holds a key down.
+  bool window_events_left() const {
+    return !posted_.empty() || next_window_event_ < script_.window_events.size();
+  }
+  bool answers_left() const { return next_answer_ < script_.answers.size(); }
+  bool holds(int code) const { return code >= 0 && code < 256 && held_[code]; }
+
  private:
   void start(const std::string& script_name);
   void focus(bool gained, std::vector<Event>& out);
