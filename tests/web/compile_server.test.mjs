@@ -45,7 +45,9 @@ const selfTwice = (inner) => `#if __INCLUDE_LEVEL__ < 100\n#include "main.cpp"\n
   '#if __INCLUDE_LEVEL__ == 0\nint main() {}\n#endif\n';
 
 test('a compile reads nothing outside the headers, is stopped at its limits, and others are answered meanwhile', async () => {
-  const served = await compilingServer({ seconds: 20 });
+  // Long enough for a whole compile and link of a lesson on a busy machine of two cores, which
+  // runs beside the endless one.
+  const served = await compilingServer({ seconds: 50 });
   try {
     const { url } = served;
     const token = await tokenOf(url);
@@ -80,7 +82,7 @@ test('a compile reads nothing outside the headers, is stopped at its limits, and
     const stopped = JSON.parse((await endless).body);
     assert.equal(stopped.ok, false);
     assert.equal(stopped.stopped, 'time');
-    assert.match(stopped.text, /stopped at its time limit \(20 s\)/);
+    assert.match(stopped.text, /stopped at its time limit \(50 s\)/);
 
     // Messages without end are stopped at 64 KB, the first ones kept.
     const loud = await compile(url, token, selfTwice('#else\n#warning "once more"\n'), '127.0.0.1');

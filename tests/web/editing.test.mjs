@@ -90,10 +90,15 @@ test('edit and Run: the new colour shows; an error is marked at its line and the
     const shown = await page.evaluate(() => window.spielkurs.module.skStats.presents);
     await waitPresents(page, shown + 2);
 
-    // The background blue: Run, and the new program's picture shows it.
+    // The copy steered away from its start, then the background blue: Run, and the new program
+    // plays what was done so far and goes on live at that pass, blue, the copy where it was.
     const blue = lines.slice();
     blue[at] = lines[at].replace('ClearDisplay(0, 255, 0)', 'ClearDisplay(0, 0, 255)');
     await setText(page, blue.join('\n'));
+    await page.click('.sk-display canvas');
+    await holdKey(page, 'ArrowRight', 10);
+    await holdKey(page, 'ArrowDown', 6);
+    const steered = await shownPicture(page);
     await page.click('#run');
     const done = await ran(page, module + 1);
     assert.equal(done.state, 'done', JSON.stringify(done));
@@ -104,6 +109,12 @@ test('edit and Run: the new colour shows; an error is marked at its line and the
       return px && px[0] === 0 && px[1] === 0 && px[2] === 255;
     }, null, { polling: 'raf', timeout: 30000 });
     assert.equal(await page.evaluate(() => window.spielkurs.check), null);
+    const takenOver = await shownPicture(page);
+    const steeredBlue = Buffer.from(steered.rgba);
+    for (let i = 0; i < steeredBlue.length; i += 4) {
+      if (steeredBlue[i] === 0 && steeredBlue[i + 1] === 255 && steeredBlue[i + 2] === 0) steeredBlue[i + 1] = 0, steeredBlue[i + 2] = 255;
+    }
+    assert.ok(takenOver.rgba.equals(steeredBlue), 'the steered picture, blue for green: the copy where it was');
 
     // The new program takes over with the session so far: it plays it (the page's replay), and
     // its last picture is the recorded one, blue where it was green, the copy where it was.

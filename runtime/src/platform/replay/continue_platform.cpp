@@ -180,12 +180,30 @@ Event ContinuePlatform::wait_event() {
   return live_->wait_event();
 }
 
-void ContinuePlatform::post_event(const Event& e) {
-  if (events_live()) {
-    live_->post_event(e);
-  } else {
-    player_.post(e);
+void ContinuePlatform::waiting() {
+  // A replayed wait is not the live platform's (nothing is captured or shown for it).
+  if (events_live()) live_->waiting();
+}
+
+std::optional<int> ContinuePlatform::snapshot_time() {
+  if (!keyboard_live()) {
+    const std::optional<int> recorded = player_.snapshot_time();
+    // Without a time of its own a snapshot sees n * 1000 / 60, as the runtime gives it.
+    last_time_ = recorded
+                     ? *recorded
+                     : static_cast<int>(static_cast<long long>(player_.snapshots()) * 1000 / 60);
+    return recorded;
   }
+  const std::optional<int> live = live_->snapshot_time();
+  if (!live) return live;
+  // The live clock started with this program: it goes on from where the session's time was.
+  if (!clock_offset_) clock_offset_ = last_time_ - *live;
+  return static_cast<int>(static_cast<unsigned>(*live) + static_cast<unsigned>(*clock_offset_));
+}
+
+std::optional<int> ContinuePlatform::session_seed() {
+  const std::optional<int> recorded = player_.seed();
+  return recorded ? recorded : live_->session_seed();
 }
 
 int ContinuePlatform::show_message(const MessageBox& box) {

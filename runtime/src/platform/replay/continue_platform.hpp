@@ -57,8 +57,13 @@ class ContinuePlatform : public Platform {
   Presented present(const SurfaceView& visible, bool fresh) override;
   void play_audio(std::int64_t first_frame, std::span<const std::int16_t> samples) override;
   void poll_events(std::vector<Event>& out, Poll why) override;
+  void waiting() override;
   Event wait_event() override;
-  void post_event(const Event& e) override;
+  // The session's times while it plays; then the live clock, going on from the last of them.
+  std::optional<int> snapshot_time() override;
+  // The session's seed when it has one (its draws are played again), else the live platform's.
+  std::optional<int> session_seed() override;
+  std::optional<int> clock_seed() override { return live_->clock_seed(); }
   int show_message(const MessageBox& box) override;
   std::optional<ClientSize> open_window(int number, const WindowRequest& request) override;
   void close_window(int number) override;
@@ -89,7 +94,9 @@ class ContinuePlatform : public Platform {
   bool first_live_poll_ = true;
   bool said_ = false;
   int since_live_poll_ = 0;
-  std::vector<Event> gathered_;  // the live platform's events while replaying, given afterwards
+  int last_time_ = 0;                // the time the last replayed snapshot saw
+  std::optional<int> clock_offset_;  // added to the live clock from the handover on
+  std::vector<Event> gathered_;      // the live platform's events while replaying, given afterwards
 };
 
 }  // namespace sk::platform::replay
