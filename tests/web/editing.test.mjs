@@ -98,6 +98,8 @@ test('edit and Run: the new colour shows; an error is marked at its line and the
     await page.click('.sk-display canvas');
     await holdKey(page, 'ArrowRight', 10);
     await holdKey(page, 'ArrowDown', 6);
+    // The keys are up: a few more flips, and the picture shows where the copy stands.
+    await waitPresents(page, (await page.evaluate(() => window.spielkurs.module.skStats.presents)) + 3);
     const steered = await shownPicture(page);
     await page.click('#run');
     const done = await ran(page, module + 1);
