@@ -153,9 +153,14 @@ var SkWebLibrary = {
 
     // The display's pointer, in the display's own pixels wherever the picture lies in its canvas
     // (scaled to fit, with bars beside it); over the bars it is outside. A touch is the pointer
-    // with the left button down, as long as the finger is on the picture.
-    displayPointer: function(canvas, width, height) {
-      canvas.style.touchAction = 'none';
+    // with the left button down, as long as the finger is on the picture. The events are heard on
+    // the display's element, around its canvas: the presenter may put a canvas of its own (WebGL)
+    // in the place of the first one.
+    displayPointer: function(element, width, height) {
+      element.style.touchAction = 'none';
+      var canvas = { getBoundingClientRect: function() {
+        return (SkWeb.display ? SkWeb.display.canvas : element).getBoundingClientRect();
+      } };
       var post = function(e) {
         e.window = SkWeb.displayWindow;
         SkWeb.post(e);
@@ -187,12 +192,12 @@ var SkWebLibrary = {
         if (flips() >= r.flips + 2 || performance.now() - r.at > 250 || !SkWeb.display) release(r);
         else requestAnimationFrame(function() { releaseWhenSeen(r); });
       };
-      canvas.addEventListener('pointermove', function(e) {
+      element.addEventListener('pointermove', function(e) {
         if (pressed && pressed.up) return;  // a lifted finger stays where it was until let go
         var p = at(e);
         post({ kind: SkWeb.kind.MouseMove, x: p.x, y: p.y });
       });
-      canvas.addEventListener('pointerdown', function(e) {
+      element.addEventListener('pointerdown', function(e) {
         if (pressed) release(pressed);
         var p = at(e);
         post({ kind: SkWeb.kind.MouseMove, x: p.x, y: p.y });
@@ -213,14 +218,14 @@ var SkWebLibrary = {
         r.leave = e.pointerType === 'touch';  // a finger lifted leaves nothing behind on the picture
         releaseWhenSeen(r);
       };
-      canvas.addEventListener('pointerup', up);
-      canvas.addEventListener('pointercancel', up);
-      canvas.addEventListener('pointerleave', function() {
+      element.addEventListener('pointerup', up);
+      element.addEventListener('pointercancel', up);
+      element.addEventListener('pointerleave', function() {
         if (pressed && pressed.up) pressed.leave = true;
         else post({ kind: SkWeb.kind.MouseLeave });
       });
-      canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-      canvas.addEventListener('wheel', function(e) {
+      element.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      element.addEventListener('wheel', function(e) {
         e.preventDefault();
         // A step of the wheel is 100 pixels of scrolling or 3 lines in most browsers; away from
         // the user scrolls up, to negative deltaY.
@@ -447,7 +452,7 @@ var SkWebLibrary = {
     ctx.fillStyle = '#000';
     ctx.fillRect(0, 0, width, height);
     SkWeb.display = { element: element, canvas: canvas, ctx: ctx };
-    SkWeb.displayPointer(canvas, width, height);
+    SkWeb.displayPointer(element, width, height);
     SkWeb.events = SkWeb.events.filter(function(e) { return e.window !== SkWeb.displayWindow; });
     element.focus();
     SkWeb.focused = document.hasFocus() && !document.hidden;
