@@ -126,9 +126,10 @@ TEST(KursList, NamesTheLessonsInCourseOrderWithTheirSummaries) {
   const Shell r = copy.kurs("list");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto lines = lines_of(r.out);
-  const std::vector<std::string> order = {
-      "greeting",       "window_shapes", "blank_screen", "sprite_steer", "sprite_anim",
-      "sprite_effects", "score_text",    "sound_key",    "png_lines",    "catch_game"};
+  const std::vector<std::string> order = {"greeting",     "window_shapes", "blank_screen",
+                                          "sprite_steer", "sprite_anim",   "sprite_effects",
+                                          "score_text",   "sound_key",     "png_lines",
+                                          "pointer_drop", "catch_game"};
   ASSERT_EQ(lines.size(), order.size()) << r.out;
   for (std::size_t i = 0; i < order.size(); ++i) {
     std::istringstream words(lines[i]);
@@ -169,7 +170,7 @@ TEST(KursNew, MakesALessonOfEachKindThatTheListAndTheBuildFind) {
   ProjectCopy copy;
   Shell r = copy.kurs("new my_game");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("demos/my_game/, lesson 11, full screen"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("demos/my_game/, lesson 12, full screen"), std::string::npos) << r.out;
   for (const char* f : {"main.cpp", "lesson.txt", "test.cpp", "files/ball.bmp"}) {
     EXPECT_TRUE(fs::is_regular_file(copy / "demos/my_game" / f)) << f;
   }
@@ -184,7 +185,7 @@ TEST(KursNew, MakesALessonOfEachKindThatTheListAndTheBuildFind) {
 
   r = copy.kurs("new my_window --window");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("demos/my_window/, lesson 12, in a window"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("demos/my_window/, lesson 13, in a window"), std::string::npos) << r.out;
   const std::string window = read_text(copy / "demos/my_window/main.cpp");
   EXPECT_NE(window.find("OpenAppWindow(0, 200, 200, 400, 400, 0xB0000, \"my_window\")"),
             std::string::npos);
@@ -194,20 +195,20 @@ TEST(KursNew, MakesALessonOfEachKindThatTheListAndTheBuildFind) {
   r = copy.kurs("list");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto lines = lines_of(r.out);
-  ASSERT_EQ(lines.size(), 12u) << r.out;
-  EXPECT_EQ(lines[10].rfind("11  my_game ", 0), 0u) << lines[10];
-  EXPECT_NE(lines[10].find("a ball flies across the screen"), std::string::npos) << lines[10];
-  EXPECT_EQ(lines[11].rfind("12  my_window ", 0), 0u) << lines[11];
+  ASSERT_EQ(lines.size(), 13u) << r.out;
+  EXPECT_EQ(lines[11].rfind("12  my_game ", 0), 0u) << lines[11];
+  EXPECT_NE(lines[11].find("a ball flies across the screen"), std::string::npos) << lines[11];
+  EXPECT_EQ(lines[12].rfind("13  my_window ", 0), 0u) << lines[12];
 
   const Shell c = copy.cmake_reader();
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_NE(c.out.find("-- lesson\x1f"
-                       "11\x1fmy_game\x1f"
+                       "12\x1fmy_game\x1f"
                        "fullscreen\x1f"),
             std::string::npos)
       << c.out;
   EXPECT_NE(c.out.find("-- lesson\x1f"
-                       "12\x1fmy_window\x1fwindow\x1f"),
+                       "13\x1fmy_window\x1fwindow\x1f"),
             std::string::npos)
       << c.out;
 }

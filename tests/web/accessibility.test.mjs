@@ -56,7 +56,7 @@ for (const scheme of ['light', 'dark']) {
       await open('#/');
       await page.waitForSelector('body[data-state="list"]');
       const names = await page.evaluate(() => window.spielkurs.lessons.map((l) => l.name));
-      assert.equal(names.length, 10);
+      assert.equal(names.length, 11);
       const found = { list: await axeFindings() };
       for (const name of names) {
         await open(`#/${name}`);

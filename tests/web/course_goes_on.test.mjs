@@ -2,7 +2,8 @@
 // tap counted once by score_text (the same picture as the native build after as many presses),
 // sound_key's beep played through Web Audio and silenced, png_lines' rocket taken from its BMP
 // (the page reads no PNG) the same as the native build's from its PNG, and catch_game's basket
-// and star from their BMP files as the native game shows them from PNG.
+// and ground from their BMP files as the native game shows them from PNG (its star falls where
+// chance puts it, and its clock goes by the page's time, so the rest of the picture differs).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -13,7 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { lessonEnded, openPage, presents, shownPicture, touchHold, waitPresents } from './browser.mjs';
-import { differ, readPng } from './pictures.mjs';
+import { compare, differ, readPng } from './pictures.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const nativeBin = process.env.SPIELKURS_NATIVE_BIN || join(here, '../../build/dev/bin');
@@ -109,12 +110,16 @@ test('png_lines shows the rocket from its BMP as the native build shows it from 
   });
 });
 
-test('catch_game starts in the page as natively, its pictures from BMP, and the basket follows the keys', { skip: noNative }, async () => {
+test('catch_game starts in the page as natively, its basket from BMP, and the basket follows the keys', { skip: noNative }, async () => {
   await onTablet('catch_game', ['ArrowLeft', 'ArrowRight', 'Space', 'Escape'], async (page, browser) => {
     // Flip F shows what pass F - 1 drew: natively the last picture with Escape in snapshot F.
+    // The bottom rows (the basket and the ground) are the same whatever the seed and the time:
+    // the star is still near the top.
     const before = await shownPicture(page);
+    assert.ok(before.flips < 60, `the star is far from the basket at flip ${before.flips}`);
     const want = await nativePicture('catch_game', `snapshot ${before.flips} down 1\n`);
-    const { differing, first } = differ(before, want);
+    const bottom = { width: 800, height: 600, at: (x, y) => { const i = (y * 800 + x) * 4; return [want.rgba[i], want.rgba[i + 1], want.rgba[i + 2]]; } };
+    const { differing, first } = compare(before, bottom, [0, 536, 800, 64]);
     assert.equal(differing, 0, `flip ${before.flips}: first difference ${JSON.stringify(first)}`);
     await touchHold(browser, '#touch-keys [data-code="ArrowLeft"]', 6);
     await waitPresents(page, (await presents(page)) + 2);

@@ -54,7 +54,7 @@ test('the list numbers the lessons in the course order and shows each picture wh
   })));
   assert.deepEqual(cards.map((c) => `${c.number} ${c.name}`),
     ['1 greeting', '2 window_shapes', '3 blank_screen', '4 sprite_steer', '5 sprite_anim', '6 sprite_effects',
-      '7 score_text', '8 sound_key', '9 png_lines', '10 catch_game']);
+      '7 score_text', '8 sound_key', '9 png_lines', '10 pointer_drop', '11 catch_game']);
   for (const c of cards) if (c.fit) assert.equal(c.fit, 'contain', `${c.name}'s picture`);
 });
 

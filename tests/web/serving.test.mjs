@@ -49,7 +49,7 @@ test('a copy of the built site runs from a plain static server under a path of i
     await holdKey(page, 'Escape', 3);
     assert.equal((await lessonEnded(page)).status, 0);
     await page.click('#to-list');
-    assert.equal(await page.locator('#lessons .lesson img').count(), 9, 'the pictures are there');
+    assert.equal(await page.locator('#lessons .lesson img').count(), 10, 'the pictures are there');
     assert.deepEqual(browser.log.filter((l) => /error|failed/i.test(l) && !/GL Driver/.test(l)), []);
   } finally {
     if (browser) await browser.close();

@@ -153,9 +153,14 @@ var SkWebLibrary = {
 
     // The display's pointer, in the display's own pixels wherever the picture lies in its canvas
     // (scaled to fit, with bars beside it); over the bars it is outside. A touch is the pointer
-    // with the left button down, as long as the finger is on the picture.
-    displayPointer: function(canvas, width, height) {
-      canvas.style.touchAction = 'none';
+    // with the left button down, as long as the finger is on the picture. The events are heard on
+    // the display's element, around its canvas: the presenter may put a canvas of its own (WebGL)
+    // in the place of the first one.
+    displayPointer: function(element, width, height) {
+      element.style.touchAction = 'none';
+      var canvas = { getBoundingClientRect: function() {
+        return (SkWeb.display ? SkWeb.display.canvas : element).getBoundingClientRect();
+      } };
       var post = function(e) {
         e.window = SkWeb.displayWindow;
         SkWeb.post(e);
@@ -170,28 +175,57 @@ var SkWebLibrary = {
         return { x: x, y: y };
       };
       var button = { 0: 0, 1: 1, 2: 2 };
-      canvas.addEventListener('pointermove', function(e) {
+      var code = function(e) { return button[e.button] !== undefined ? button[e.button] : 3; };
+      // A press is read once a pass, and a tap is shorter than one: its release (and, for a
+      // finger, its leaving the picture) waits until two flips have shown the press, or a quarter
+      // second for a program that does not flip, as the page's on-screen keys do.
+      var flips = function() { return Module['skPresent'] ? Module['skPresent'].state().flips : 0; };
+      var pressed = null;  // the press whose release may still have to wait
+      var release = function(r) {
+        if (pressed !== r) return;
+        pressed = null;
+        post({ kind: SkWeb.kind.MouseButton, button: r.button, down: false, x: r.x, y: r.y });
+        if (r.leave) post({ kind: SkWeb.kind.MouseLeave });
+      };
+      var releaseWhenSeen = function(r) {
+        if (pressed !== r) return;
+        if (flips() >= r.flips + 2 || performance.now() - r.at > 250 || !SkWeb.display) release(r);
+        else requestAnimationFrame(function() { releaseWhenSeen(r); });
+      };
+      element.addEventListener('pointermove', function(e) {
+        if (pressed && pressed.up) return;  // a lifted finger stays where it was until let go
         var p = at(e);
         post({ kind: SkWeb.kind.MouseMove, x: p.x, y: p.y });
       });
-      canvas.addEventListener('pointerdown', function(e) {
+      element.addEventListener('pointerdown', function(e) {
+        if (pressed) release(pressed);
         var p = at(e);
         post({ kind: SkWeb.kind.MouseMove, x: p.x, y: p.y });
-        post({ kind: SkWeb.kind.MouseButton, button: button[e.button] !== undefined ? button[e.button] : 3,
-               down: true, x: p.x, y: p.y });
+        post({ kind: SkWeb.kind.MouseButton, button: code(e), down: true, x: p.x, y: p.y });
+        pressed = { button: code(e), flips: flips(), at: performance.now(), up: false, leave: false };
       });
       var up = function(e) {
         var p = at(e);
-        post({ kind: SkWeb.kind.MouseButton, button: button[e.button] !== undefined ? button[e.button] : 3,
-               down: false, x: p.x, y: p.y });
-        // A finger lifted leaves nothing behind on the picture.
-        if (e.pointerType === 'touch') post({ kind: SkWeb.kind.MouseLeave });
+        var r = pressed && pressed.button === code(e) ? pressed : null;
+        if (!r) {
+          post({ kind: SkWeb.kind.MouseButton, button: code(e), down: false, x: p.x, y: p.y });
+          if (e.pointerType === 'touch') post({ kind: SkWeb.kind.MouseLeave });
+          return;
+        }
+        r.up = true;
+        r.x = p.x;
+        r.y = p.y;
+        r.leave = e.pointerType === 'touch';  // a finger lifted leaves nothing behind on the picture
+        releaseWhenSeen(r);
       };
-      canvas.addEventListener('pointerup', up);
-      canvas.addEventListener('pointercancel', up);
-      canvas.addEventListener('pointerleave', function() { post({ kind: SkWeb.kind.MouseLeave }); });
-      canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-      canvas.addEventListener('wheel', function(e) {
+      element.addEventListener('pointerup', up);
+      element.addEventListener('pointercancel', up);
+      element.addEventListener('pointerleave', function() {
+        if (pressed && pressed.up) pressed.leave = true;
+        else post({ kind: SkWeb.kind.MouseLeave });
+      });
+      element.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      element.addEventListener('wheel', function(e) {
         e.preventDefault();
         // A step of the wheel is 100 pixels of scrolling or 3 lines in most browsers; away from
         // the user scrolls up, to negative deltaY.
@@ -418,7 +452,7 @@ var SkWebLibrary = {
     ctx.fillStyle = '#000';
     ctx.fillRect(0, 0, width, height);
     SkWeb.display = { element: element, canvas: canvas, ctx: ctx };
-    SkWeb.displayPointer(canvas, width, height);
+    SkWeb.displayPointer(element, width, height);
     SkWeb.events = SkWeb.events.filter(function(e) { return e.window !== SkWeb.displayWindow; });
     element.focus();
     SkWeb.focused = document.hasFocus() && !document.hidden;
