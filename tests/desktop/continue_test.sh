@@ -6,7 +6,7 @@
 need_tools compare
 cd "$WORK"
 mkdir -p files
-"$BIN/make_images" files >/dev/null || fail "make_images failed"
+"$BIN/kurs-tools/make_images" files >/dev/null || fail "make_images failed"
 
 start_x 800x600
 start_program sprite_steer env SPIELKURS_RECORD="$WORK/first.session" "$BIN/sprite_steer"

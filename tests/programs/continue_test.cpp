@@ -22,7 +22,7 @@ std::string read_text(const std::filesystem::path& p) {
 
 void make_images(const TempDir& dir) {
   const std::string command =
-      program_path("make_images").string() + " " + (dir / "files").string() + " >/dev/null";
+      program_path(tool("make_images")).string() + " " + (dir / "files").string() + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
