@@ -8,7 +8,12 @@ add_library(spielkurs::runtime ALIAS spielkurs_runtime)
 add_library(spielkurs::frame ALIAS spielkurs_frame)
 set_target_properties(spielkurs_runtime PROPERTIES EXPORT_NAME runtime)
 set_target_properties(spielkurs_frame PROPERTIES EXPORT_NAME frame)
-set_target_properties(spielkurs_pixels PROPERTIES EXPORT_NAME pixels)
+foreach(floor IN LISTS SPIELKURS_FLOORS)
+  if(NOT floor STREQUAL "spielkurs_runtime")
+    string(REPLACE "spielkurs_" "" name ${floor})
+    set_target_properties(${floor} PROPERTIES EXPORT_NAME ${name})
+  endif()
+endforeach()
 
 # On by default also under add_subdirectory or FetchContent, so that a project installing a
 # library of its own on top of spielkurs::runtime finds these targets in an export set.
@@ -28,13 +33,14 @@ install(TARGETS spielkurs_runtime EXPORT spielkursTargets
 install(TARGETS spielkurs_frame EXPORT spielkursTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   FILE_SET HEADERS DESTINATION ${SPIELKURS_HEADER_DIR})
-install(TARGETS spielkurs_pixels EXPORT spielkursTargets
+# The floors below the operations, which the runtime's library links.
+list(REMOVE_ITEM SPIELKURS_FLOORS spielkurs_runtime)
+install(TARGETS ${SPIELKURS_FLOORS} EXPORT spielkursTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT spielkursTargets NAMESPACE spielkurs:: DESTINATION ${SPIELKURS_CMAKE_DIR})
 
-# The libraries are static: a program links what they link (SDL2, libpng), found again by the
-# package the way this build found them.
-set(SPIELKURS_WITH_SDL ${SPIELKURS_SDL})
+# The libraries are static: a program links what they link (libpng), found again by the package
+# the way this build found them. SDL2 is opened at run time, when the SDL backend is chosen.
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/spielkursConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/spielkursConfig.cmake INSTALL_DESTINATION ${SPIELKURS_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/spielkursConfigVersion.cmake
@@ -47,10 +53,15 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/spielkursConfig.cmake
 # `pkg-config --libs` never reads Requires.private; --static adds what those need in turn.
 set(SPIELKURS_PC_REQUIRES libpng)
 set(SPIELKURS_PC_SYSTEM_LIBS ${PNG_LDFLAGS})
-if(SPIELKURS_SDL)
-  list(APPEND SPIELKURS_PC_REQUIRES sdl2)
-  list(APPEND SPIELKURS_PC_SYSTEM_LIBS ${SDL2_LDFLAGS})
+if(SPIELKURS_SDL AND CMAKE_DL_LIBS)
+  list(APPEND SPIELKURS_PC_SYSTEM_LIBS -l${CMAKE_DL_LIBS})
 endif()
+# The floors' libraries, the top first, as the linker wants them.
+set(SPIELKURS_PC_LIBS)
+foreach(floor IN LISTS SPIELKURS_FLOORS)
+  list(PREPEND SPIELKURS_PC_LIBS -l${floor})
+endforeach()
+list(JOIN SPIELKURS_PC_LIBS " " SPIELKURS_PC_LIBS)
 list(JOIN SPIELKURS_PC_REQUIRES " " SPIELKURS_PC_REQUIRES)
 list(REMOVE_DUPLICATES SPIELKURS_PC_SYSTEM_LIBS)
 list(JOIN SPIELKURS_PC_SYSTEM_LIBS " " SPIELKURS_PC_SYSTEM_LIBS)

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay/player.hpp"
+#include "backends/replay/player.hpp"
 #include "session/reader.hpp"
 
 namespace {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layer rules that no include folder expresses, held over the source tree: each broken rule is
-# named with the file and line that break it.
+# The layer rules that the floors' include folders cannot express (those are build facts: see
+# floors.sh), held over the source tree: each broken rule is named with the file and line that
+# break it.
 # usage: rules.sh <source dir>     check the project
 #        rules.sh --self-test      check that every rule catches a tree made to break it
 set -uo pipefail
@@ -40,45 +41,40 @@ check() {
 
   # One door to the platform: only the conductor (and the backend table with the backends beside
   # it) holds the platform.
+  local door='runtime/src/conductor/conductor\.cpp|runtime/src/(platform|backends)/.*'
   rule "only the conductor includes platform/platform.hpp" \
-    "$(matches "$root" runtime/src '#include "platform/platform\.hpp"' \
-      'runtime/src/conductor\.cpp|runtime/src/platform/.*')"
+    "$(matches "$root" runtime/src '#include "platform/platform\.hpp"' "$door")"
   rule "only the conductor calls the platform" \
-    "$(matches "$root" runtime/src 'platform::(current|install)\(|platform::Platform\b' \
-      'runtime/src/conductor\.cpp|runtime/src/platform/.*')"
-
-  # The runtime's own parts above the platform contract, by their include paths.
-  local upper='(state|operations)/|(conductor|recorder|message_boxes|debug)\.hpp'
-  # Kernels, image files and text and shapes know no runtime state and no platform.
-  local floor
-  for floor in pixels image raster; do
-    rule "the $floor floor knows no runtime state" \
-      "$(matches "$root" "runtime/src/$floor" "#include \"(platform/|$upper)")"
-  done
+    "$(matches "$root" runtime/src 'platform::(current|install)\(|platform::Platform\b' "$door")"
+  # A backend is reached through the table that chooses it, never by name.
+  rule "only the backend table includes a backend" \
+    "$(matches "$root" runtime/src '#include "backends/' \
+      'runtime/src/platform/backends\.cpp|runtime/src/backends/.*')"
   # The SIMD row loops sit below the dispatcher that chooses them.
   rule "the row loops do not include the dispatcher" \
     "$(matches "$root" runtime/src/pixels/kernels_fast.hpp '#include "pixels/dispatch\.hpp"')"
-  # A backend translates and shows: it never calls into the rules or the conductor.
-  rule "the backends never call into the rules or the conductor" \
-    "$(matches "$root" runtime/src/platform "#include \"($upper)")"
   # A lesson sees only the public headers: the runtime's and the frame's.
   rule "the lessons include only spielkurs/ and the frame" \
-    "$(matches "$root" demos '#include *("|<(state|operations|platform|pixels|image|raster)/)' |
+    "$(matches "$root" demos '#include *("|<[a-z_]+/)' |
       grep -vE '^[^:]+:[0-9]+:#include *"(spielkurs/[a-z_]+\.hpp|frame\.hpp)"')"
   # The settings are read in one place.
   local dir
   for dir in runtime frame demos; do
     rule "no getenv in $dir outside the settings" \
-      "$(matches "$root" "$dir" '\bgetenv *\(' 'runtime/src/settings\.cpp')"
+      "$(matches "$root" "$dir" '\bgetenv *\(' 'runtime/src/settings/settings\.cpp')"
   done
 }
 
 self_test() {
   tree=$(mktemp -d)
   trap 'rm -rf "$tree"' EXIT
-  mkdir -p "$tree/runtime/src/platform" "$tree/runtime/src/state"
+  mkdir -p "$tree/runtime/src/platform" "$tree/runtime/src/state" "$tree/runtime/src/conductor" \
+    "$tree/runtime/src/backends/sdl"
   printf '#include "platform/platform.hpp"\nvoid a() { sk::platform::current(); }\n' \
-    >"$tree/runtime/src/conductor.cpp"
+    >"$tree/runtime/src/conductor/conductor.cpp"
+  printf '#include "backends/sdl/sdl_platform.hpp"\n' >"$tree/runtime/src/platform/backends.cpp"
+  printf '#include "platform/platform.hpp"\n#include "backends/sdl/library.hpp"\n' \
+    >"$tree/runtime/src/backends/sdl/events.cpp"
   # The clean tree passes.
   local out
   out=$(check "$tree")
@@ -87,31 +83,24 @@ self_test() {
     exit 1
   fi
   # Each rule broken once.
-  mkdir -p "$tree/runtime/src/pixels" "$tree/runtime/src/image" "$tree/runtime/src/raster" \
-    "$tree/runtime/src/platform/sdl" "$tree/demos/ball" "$tree/frame"
+  mkdir -p "$tree/runtime/src/pixels" "$tree/demos/ball" "$tree/frame"
   printf '#include "platform/platform.hpp"\nvoid b() { sk::platform::current().close_video(); }\n' \
     >"$tree/runtime/src/state/display.cpp"
-  printf '#include "pixels/surface.hpp"\n#include "state/display.hpp"\n' \
-    >"$tree/runtime/src/pixels/dispatch.cpp"
-  printf '#include "platform/keys.hpp"\n' >"$tree/runtime/src/image/bmp.cpp"
-  printf '#include "conductor.hpp"\n' >"$tree/runtime/src/raster/raster.cpp"
-  printf '#include "settings.hpp"\n#include "operations/windows.hpp"\n' \
-    >"$tree/runtime/src/platform/sdl/events.cpp"
+  printf '#include "backends/headless/headless.hpp"\n' >"$tree/runtime/src/state/windows.cpp"
   printf '#include <cstdio>\n#include "spielkurs/runtime.hpp"\n#include "frame.hpp"\n' \
     >"$tree/demos/ball/main.cpp"
   printf '#include "state/keyboard.hpp"\n#include <pixels/kernels.hpp>\n#include "frame_of_mine.hpp"\n' \
     >>"$tree/demos/ball/main.cpp"
-  printf 'const char* s = std::getenv("SPIELKURS_SIMD");\n' >>"$tree/runtime/src/pixels/dispatch.cpp"
+  printf '#include "pixels/surface.hpp"\nconst char* s = std::getenv("SPIELKURS_SIMD");\n' \
+    >"$tree/runtime/src/pixels/dispatch.cpp"
   printf '#include "pixels/dispatch.hpp"\n' >"$tree/runtime/src/pixels/kernels_fast.hpp"
   printf 'const char* s = getenv ("HOME");\n' >"$tree/frame/frame.cpp"
   printf 'const char* s = std::getenv("X");\n' >"$tree/demos/ball/other.cpp"
   out=$(check "$tree")
   local missing=0
   for want in "only the conductor includes platform/platform.hpp" \
-    "only the conductor calls the platform" "the pixels floor knows no runtime state" \
-    "the image floor knows no runtime state" "the raster floor knows no runtime state" \
+    "only the conductor calls the platform" "only the backend table includes a backend" \
     "the row loops do not include the dispatcher" \
-    "the backends never call into the rules or the conductor" \
     "the lessons include only spielkurs/ and the frame" \
     "no getenv in runtime outside the settings" "no getenv in frame outside the settings" \
     "no getenv in demos outside the settings"; do
@@ -122,26 +111,22 @@ self_test() {
   done
   # Exactly the lines that break a rule are named: the public includes of the lesson are not.
   local line
-  for line in runtime/src/state/display.cpp:2: runtime/src/pixels/dispatch.cpp:2: \
-    runtime/src/pixels/dispatch.cpp:3: demos/ball/main.cpp:4: demos/ball/main.cpp:5: \
-    demos/ball/main.cpp:6: \
-    runtime/src/platform/sdl/events.cpp:2: frame/frame.cpp:1:; do
+  for line in runtime/src/state/display.cpp:1: runtime/src/state/display.cpp:2: \
+    runtime/src/state/windows.cpp:1: runtime/src/pixels/dispatch.cpp:2: \
+    demos/ball/main.cpp:4: demos/ball/main.cpp:5: demos/ball/main.cpp:6: frame/frame.cpp:1:; do
     grep -qF "  $line" <<<"$out" || {
       printf 'FAIL: the break at %s is not named\n' "$line"
       missing=1
     }
   done
   for line in demos/ball/main.cpp:1: demos/ball/main.cpp:2: demos/ball/main.cpp:3: \
-    runtime/src/platform/sdl/events.cpp:1: runtime/src/pixels/dispatch.cpp:1:; do
+    runtime/src/backends/sdl/events.cpp:1: runtime/src/platform/backends.cpp:1: \
+    runtime/src/pixels/dispatch.cpp:1:; do
     if grep -qF "  $line" <<<"$out"; then
       printf 'FAIL: %s keeps the rules but was named\n' "$line"
       missing=1
     fi
   done
-  grep -qF "runtime/src/state/display.cpp:2:" <<<"$out" || {
-    printf 'FAIL: the break is not named with its file and line:\n%s\n' "$out"
-    missing=1
-  }
   [ "$missing" -eq 0 ] || exit 1
   echo "every rule catches its break"
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "message_boxes.hpp"
+#include "conductor/message_boxes.hpp"
 #include "platform/keys.hpp"
 #include "runtime_fixture.hpp"
 #include "state/windows.hpp"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "conductor.hpp"
-#include "platform/headless/headless.hpp"
+#include "backends/headless/headless.hpp"
+#include "conductor/conductor.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/display.hpp"
 #include "state/windows.hpp"

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <set>
 
+#include "backends/headless/headless.hpp"
 #include "frame.hpp"
 #include "pixels/kernels.hpp"
-#include "platform/headless/headless.hpp"
 #include "runtime_fixture.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/display.hpp"
 #include "support.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "conductor.hpp"
-#include "platform/headless/headless.hpp"
+#include "backends/headless/headless.hpp"
+#include "conductor/conductor.hpp"
 #include "spielkurs/runtime.hpp"
 
 namespace sk {

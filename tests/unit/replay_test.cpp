@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/replay/replay_platform.hpp"
+#include "backends/replay/replay_platform.hpp"
 
 namespace sk {
 namespace {

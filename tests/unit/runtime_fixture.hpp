@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/headless.hpp"
+#include "backends/headless/headless.hpp"
 #include "spielkurs/runtime.hpp"
 #include "support.hpp"
 

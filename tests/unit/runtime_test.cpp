@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/headless/headless.hpp"
+#include "backends/headless/headless.hpp"
 #include "runtime_fixture.hpp"
 #include "state/display.hpp"
 #include "state/sprites.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/replay/player.hpp"
 #include "platform/keys.hpp"
-#include "platform/replay/player.hpp"
 #include "session/reader.hpp"
 #include "session/words.hpp"
 #include "session/writer.hpp"

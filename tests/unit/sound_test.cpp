@@ -11,7 +11,7 @@
 
 #include "audio/mixer.hpp"
 #include "audio/wav.hpp"
-#include "platform/headless/headless.hpp"
+#include "backends/headless/headless.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/sounds.hpp"
 #include "support.hpp"

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "platform/headless/headless.hpp"
+#include "backends/headless/headless.hpp"
 #include "spielkurs/runtime.hpp"
 #include "support.hpp"
 

@@ -1,5 +1,5 @@
 // The programs' texts: UTF-8 where valid, Windows-1252 for every other byte.
-#include "text.hpp"
+#include "text/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "conductor.hpp"
+#include "backends/headless/headless.hpp"
+#include "conductor/conductor.hpp"
 #include "pixels/kernels.hpp"
-#include "platform/headless/headless.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 #include "spielkurs/runtime.hpp"
 #include "support.hpp"
 

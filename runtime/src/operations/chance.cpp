@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "conductor.hpp"
-#include "debug.hpp"
+#include "conductor/conductor.hpp"
+#include "conductor/debug.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/timing.hpp"
 

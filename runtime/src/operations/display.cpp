@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <utility>
 
-#include "conductor.hpp"
-#include "debug.hpp"
+#include "conductor/conductor.hpp"
+#include "conductor/debug.hpp"
 #include "pixels/kernels.hpp"
-#include "recorder.hpp"
-#include "settings.hpp"
+#include "session/recorder.hpp"
+#include "settings/settings.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/drawing.hpp"
 #include "state/keyboard.hpp"
 #include "state/sprites.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 using namespace sk;
 

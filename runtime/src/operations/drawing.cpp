@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "conductor.hpp"
-#include "debug.hpp"
+#include "conductor/conductor.hpp"
+#include "conductor/debug.hpp"
 #include "raster/raster.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/display.hpp"
 #include "state/windows.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 using namespace sk;
 

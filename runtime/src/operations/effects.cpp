@@ -2,7 +2,7 @@
 #include <new>
 
 #include "pixels/kernels.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/display.hpp"
 #include "state/sprites.hpp"

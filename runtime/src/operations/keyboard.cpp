@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "conductor.hpp"
-#include "debug.hpp"
-#include "recorder.hpp"
-#include "settings.hpp"
+#include "conductor/conductor.hpp"
+#include "conductor/debug.hpp"
+#include "session/recorder.hpp"
+#include "settings/settings.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/limits.hpp"
 

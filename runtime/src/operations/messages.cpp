@@ -1,6 +1,6 @@
 // The message box operation.
-#include "conductor.hpp"
-#include "message_boxes.hpp"
+#include "conductor/conductor.hpp"
+#include "conductor/message_boxes.hpp"
 #include "spielkurs/runtime.hpp"
 
 int ShowMessage(const char* title, const char* text, int flags) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "debug.hpp"
+#include "conductor/debug.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/limits.hpp"
 #include "state/sprites.hpp"

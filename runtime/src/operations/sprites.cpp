@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "debug.hpp"
+#include "conductor/debug.hpp"
 #include "pixels/kernels.hpp"
 #include "pixels/key_spans.hpp"
 #include "spielkurs/runtime.hpp"

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "conductor.hpp"
-#include "debug.hpp"
-#include "settings.hpp"
+#include "conductor/conductor.hpp"
+#include "conductor/debug.hpp"
+#include "settings/settings.hpp"
 #include "spielkurs/runtime.hpp"
 #include "state/drawing.hpp"
 #include "state/limits.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 using namespace sk;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pixels/kernels_fast.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 namespace sk {
 

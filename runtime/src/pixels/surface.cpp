@@ -1,9 +1,70 @@
 // Single-pixel access and colour packing for every display layout.
 #include "pixels/surface.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
+// Under the address sanitizer every surface comes from calloc, where it watches the edges.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPIELKURS_PLAIN_PIXEL_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
+#define SPIELKURS_PLAIN_PIXEL_MEMORY 1
+#endif
+
+#ifndef SPIELKURS_PLAIN_PIXEL_MEMORY
+#include <sys/mman.h>
+#endif
+
 namespace sk {
+
+namespace {
+
+#ifndef SPIELKURS_PLAIN_PIXEL_MEMORY
+// A large page, and the size from which a surface is mapped on its own in such pages.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
+
+std::size_t mapped_size(std::size_t bytes) {
+  return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+#endif
+
+}  // namespace
+
+void* take_pixel_memory(std::size_t bytes) {
+#ifndef SPIELKURS_PLAIN_PIXEL_MEMORY
+  if (bytes >= kMappedFrom && bytes <= SIZE_MAX - 2 * kLargePage) {
+    // Mapped one large page more than needed, then cut to a large page's boundary at both ends.
+    const std::size_t size = mapped_size(bytes);
+    void* mapped = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    auto* base = static_cast<std::uint8_t*>(mapped);
+    const auto at = reinterpret_cast<std::uintptr_t>(base);
+    const std::size_t lead = (kLargePage - at % kLargePage) % kLargePage;
+    if (lead > 0) munmap(base, lead);
+    if (kLargePage - lead > 0) munmap(base + lead + size, kLargePage - lead);
+    // Only advice: where the system has no large pages the mapping works in small ones.
+    madvise(base + lead, size, MADV_HUGEPAGE);
+    return base + lead;
+  }
+#endif
+  return std::calloc(bytes == 0 ? 1 : bytes, 1);
+}
+
+void give_back_pixel_memory(void* memory, std::size_t bytes) {
+  if (memory == nullptr) return;
+#ifndef SPIELKURS_PLAIN_PIXEL_MEMORY
+  if (bytes >= kMappedFrom && bytes <= SIZE_MAX - 2 * kLargePage) {
+    munmap(memory, mapped_size(bytes));
+    return;
+  }
+#endif
+  std::free(memory);
+}
 
 std::uint32_t get_pixel(const SurfaceView& s, int x, int y) {
   const std::uint8_t* p = s.row(y) + x * bytes_per_pixel(s.format);

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace sk {
@@ -46,7 +48,39 @@ struct SurfaceView {
   bool empty() const { return pixels == nullptr || width <= 0 || height <= 0; }
 };
 
-// An image held in system memory, rows packed without padding.
+// Pixel memory, zeroed: a page of a new surface comes fresh from the system and costs nothing until
+// something is drawn on it; a surface of a megabyte or more (a display page) is taken in large
+// pages where the system offers them, a few faults in place of hundreds.
+void* take_pixel_memory(std::size_t bytes);
+void give_back_pixel_memory(void* memory, std::size_t bytes);
+
+// Elements made without a value are left as the memory came, zero: a surface's memory is sized
+// once, when it is made.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    if (void* p = take_pixel_memory(n * sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t n) { give_back_pixel_memory(p, n * sizeof(T)); }
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const ZeroedAllocator<U>&) const {
+    return true;
+  }
+};
+
+// An image held in system memory, rows packed without padding, black (all zero) when made.
 class Surface {
  public:
   Surface() = default;
@@ -78,7 +112,7 @@ class Surface {
   int width_ = 0;
   int height_ = 0;
   PixelFormat format_ = PixelFormat::Xrgb32;
-  std::vector<std::uint8_t> data_;
+  std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> data_;
 };
 
 // Reads and writes one pixel value of any layout (tests, font drawing, conversion).

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/replay/continue_platform.hpp"
 #include "platform/platform.hpp"
-#include "platform/replay/continue_platform.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 namespace sk::platform {
 
@@ -29,6 +29,8 @@ namespace {
 
 struct Backend {
   const char* name;
+  // What it is, in one line.
+  const char* description;
   std::unique_ptr<Platform> (*make)();
   // Where the backend shows, for the line about settings it does not use; those settings.
   const char* where = nullptr;
@@ -39,12 +41,14 @@ struct Backend {
 // plays a session by SPIELKURS_INPUT, with its snapshot limit.)
 constexpr Backend kBackends[] = {
 #ifdef __EMSCRIPTEN__
-    {"web", web::make},
+    {"web", "the browser page: a canvas, the page's keys, pointer and sound", web::make},
 #else
 #ifdef SPIELKURS_HAVE_SDL
-    {"sdl", sdl::make, "on the desktop, only headless", kHeadlessOnly},
+    {"sdl", "the desktop through SDL2 (opened when chosen): real windows, keys and sound",
+     sdl::make, "on the desktop, only headless", kHeadlessOnly},
 #endif
-    {"headless", headless::make},
+    {"headless", "no screen: input from a script, frames and sound captured to files",
+     headless::make},
 #endif
 };
 

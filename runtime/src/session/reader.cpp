@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 namespace sk::session {
 

@@ -40,8 +40,7 @@ bool make_buffers(int width, int height, int depth, PixelFormat format) {
     release_buffers();
     return false;
   }
-  fill(s.front.view(), 0);
-  fill(s.back.view(), 0);
+  // Both pages start black: a new surface is all zero.
   s.width = width;
   s.height = height;
   s.depth = depth;

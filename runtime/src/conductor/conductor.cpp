@@ -1,5 +1,5 @@
 // The conductor: sequences across the runtime's parts, and the one door to the platform.
-#include "conductor.hpp"
+#include "conductor/conductor.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "recorder.hpp"
-#include "settings.hpp"
+#include "session/recorder.hpp"
+#include "settings/settings.hpp"
 #include "state/chance.hpp"
 #include "state/display.hpp"
 #include "state/drawing.hpp"

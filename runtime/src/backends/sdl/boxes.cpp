@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/sdl/sdl_platform.hpp"
+#include "backends/sdl/sdl_platform.hpp"
 #include "platform/signals.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 namespace sk::platform::sdl {
 
@@ -76,13 +76,13 @@ std::uint32_t sdl_icon(BoxIcon icon) {
 // SDL's box in this process: the answer, or kBoxNotShown.
 int show_here(SDL_MessageBoxData data) {
   int button = -1;
-  bool shown = SDL_ShowMessageBox(&data, &button) == 0;
+  bool shown = sdl().SDL_ShowMessageBox(&data, &button) == 0;
   // The signal that ended the box's process ends the program.
   if (signalled()) return kBoxQuit;
   if (!shown && data.window != nullptr) {
     // A box of its own, without owner, can still come from another helper (zenity).
     data.window = nullptr;
-    shown = SDL_ShowMessageBox(&data, &button) == 0;
+    shown = sdl().SDL_ShowMessageBox(&data, &button) == 0;
   }
   if (!shown) return kBoxNotShown;
   return button >= 0 ? button : kBoxClosed;
@@ -110,7 +110,7 @@ int show_here(SDL_MessageBoxData data) {
 }  // namespace
 
 int SdlPlatform::show_message(const MessageBox& box) {
-  if (!display_answers()) return kBoxNotShown;
+  if (!display_answers() || !open_library()) return kBoxNotShown;
   std::vector<SDL_MessageBoxButtonData> buttons;
   for (const BoxButton& b : box.buttons) {
     std::uint32_t flags = 0;
@@ -121,7 +121,7 @@ int SdlPlatform::show_message(const MessageBox& box) {
   SDL_MessageBoxData data{};
   data.flags = sdl_icon(box.icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
   // Owned by the window that has the keyboard, whichever of ours that is.
-  data.window = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetKeyboardFocus() : nullptr;
+  data.window = sdl().SDL_WasInit(SDL_INIT_VIDEO) != 0 ? sdl().SDL_GetKeyboardFocus() : nullptr;
   data.title = box.title.c_str();
   data.message = box.text.c_str();
   data.numbuttons = static_cast<int>(buttons.size());
@@ -129,7 +129,7 @@ int SdlPlatform::show_message(const MessageBox& box) {
   // The display or a window of ours is open: SDL's box shares its connection and stays here,
   // drawn by a process SDL forks for it. A signal kills that process, and the program runs its
   // ending.
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+  if (sdl().SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     signals::watch_children();
     const int answer = show_here(data);
     signals::unwatch_children();

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/sdl_platform.hpp"
+#include "backends/sdl/sdl_platform.hpp"
 #include "platform/signals.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 namespace sk::platform::sdl {
 
@@ -28,7 +28,7 @@ extern "C" int on_x_connection_lost(void*) {
 
 // SDL loads libX11 itself; we reach the one it loaded instead of linking our own.
 void watch_x_connection() {
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = sdl().SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
   void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (x11 == nullptr) return;
@@ -41,11 +41,11 @@ void watch_x_connection() {
 
 void set_hints() {
   // The runtime decides what a signal does, and a closed last window is no quit by itself.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl().SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // A full-screen program that loses the focus steps aside, as the desktop expects.
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sdl().SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
+  sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Only a real screen will do: SDL would otherwise fall back to an invisible off-screen driver,
   // and the program would wait for keys nobody can press.
   if (!settings::is_set("SDL_VIDEODRIVER")) {
@@ -53,23 +53,24 @@ void set_hints() {
     if (settings::is_set("DISPLAY")) drivers += "x11,";
     if (settings::is_set("WAYLAND_DISPLAY")) drivers += "wayland,";
     drivers += "KMSDRM";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    sdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
 }
 
 }  // namespace
 
 bool acquire_video() {
+  if (!open_library()) return false;
   static bool hints_set = false;
   if (!hints_set) {
     hints_set = true;
     set_hints();
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     static bool told = false;
     if (!told) {
       told = true;
-      std::fprintf(stderr, "spielkurs: cannot open a display (%s)%s\n", SDL_GetError(),
+      std::fprintf(stderr, "spielkurs: cannot open a display (%s)%s\n", sdl().SDL_GetError(),
                    settings::is_set("DISPLAY") || settings::is_set("WAYLAND_DISPLAY")
                        ? ""
                        : "; neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -82,7 +83,7 @@ bool acquire_video() {
 }
 
 void release_video() {
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void catch_signals() {

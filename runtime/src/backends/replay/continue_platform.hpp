@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/replay/player.hpp"
 #include "platform/platform.hpp"
-#include "platform/replay/player.hpp"
 #include "session/reader.hpp"
 
 namespace sk::platform::replay {

@@ -1,5 +1,5 @@
 // Reading the programs' texts: UTF-8 where valid, Windows-1252 for the other bytes.
-#include "text.hpp"
+#include "text/text.hpp"
 
 #include <cstdint>
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/sdl_platform.hpp"
-#include "settings.hpp"
+#include "backends/sdl/sdl_platform.hpp"
+#include "settings/settings.hpp"
 
 namespace sk::platform::sdl {
 
@@ -46,28 +46,28 @@ bool SdlPlatform::open_renderer(int width, int height) {
   // SDL's default, those would go through OpenGL again.
   if (chosen && settings::get("SDL_RENDER_DRIVER") == "software" &&
       !settings::is_set("SDL_FRAMEBUFFER_ACCELERATION")) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  renderer_ = sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = sdl().SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) return false;
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                               width, height);
+  texture_ = sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     width, height);
   if (texture_ == nullptr) return false;
   SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
+  sdl().SDL_GetRendererInfo(renderer_, &info);
   // Only a processor's renderer waits for the refresh; SDL's software one says it would.
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
            (info.flags & SDL_RENDERER_ACCELERATED) != 0 && std::strcmp(info.name, "software") != 0;
   // Black in place: a picture-sized copy to upload could be more memory than is left.
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+  if (sdl().SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
     for (int y = 0; y < height; ++y) {
       std::memset(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, 0,
                   static_cast<std::size_t>(width) * 4);
     }
-    SDL_UnlockTexture(texture_);
+    sdl().SDL_UnlockTexture(texture_);
   }
   return true;
 }
@@ -78,12 +78,12 @@ bool SdlPlatform::open_display(int width, int height, const std::string& title) 
       windowed_ ? SDL_WINDOW_SHOWN
                 : SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
   const int position = windowed_ ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
-  window_ = SDL_CreateWindow(title.c_str(), position, position, width, height, flags);
+  window_ = sdl().SDL_CreateWindow(title.c_str(), position, position, width, height, flags);
   if (window_ == nullptr) {
-    std::fprintf(stderr, "spielkurs: cannot open the display window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "spielkurs: cannot open the display window: %s\n", sdl().SDL_GetError());
     return false;
   }
-  window_id_ = SDL_GetWindowID(window_);
+  window_id_ = sdl().SDL_GetWindowID(window_);
   display_width_ = width;
   display_height_ = height;
   shown_ = {};
@@ -104,8 +104,8 @@ bool SdlPlatform::open_display(int width, int height, const std::string& title) 
       close_display({});
       return false;
     }
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
     // Our scaler writes 32-bit pixels with red in bits 16 to 23, as X servers keep them.
     if (surface == nullptr || surface->format->BytesPerPixel != 4 ||
         surface->format->Rmask != 0xFF0000 || surface->format->Bmask != 0xFF) {
@@ -114,34 +114,35 @@ bool SdlPlatform::open_display(int width, int height, const std::string& title) 
     vsync_ = false;
   }
   if (presenter_ == Presenter::Renderer && !open_renderer(width, height)) {
-    std::fprintf(stderr, "spielkurs: cannot draw into the display window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "spielkurs: cannot draw into the display window: %s\n",
+                 sdl().SDL_GetError());
     close_display({});
     return false;
   }
 
   SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(window_);
+  const int display = sdl().SDL_GetWindowDisplayIndex(window_);
   const int hz =
-      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+      display >= 0 && sdl().SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
           ? mode.refresh_rate
           : 60;
   refresh_interval_ = std::chrono::nanoseconds(1'000'000'000 / hz);
   next_flip_ = {};
 
-  SDL_ShowCursor(SDL_DISABLE);
+  sdl().SDL_ShowCursor(SDL_DISABLE);
   catch_signals();
   signals_claimed_ = true;
-  SDL_RaiseWindow(window_);
+  sdl().SDL_RaiseWindow(window_);
   repaint();
   return true;
 }
 
 void SdlPlatform::close_display(const SurfaceView&) {
   if (window_ == nullptr) return;
-  SDL_ShowCursor(SDL_ENABLE);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
+  sdl().SDL_ShowCursor(SDL_ENABLE);
+  if (texture_ != nullptr) sdl().SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) sdl().SDL_DestroyRenderer(renderer_);
+  sdl().SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -157,13 +158,14 @@ void SdlPlatform::close_display(const SurfaceView&) {
 
 void SdlPlatform::restore_display() {
   if (window_ == nullptr) return;
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window_);
-  if (!windowed_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_RaiseWindow(window_);
+  if ((sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0)
+    sdl().SDL_RestoreWindow(window_);
+  if (!windowed_) sdl().SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  sdl().SDL_RaiseWindow(window_);
 }
 
 void SdlPlatform::repaint_surface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = sdl().SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
   const int tw = shown_.empty() ? 800 : shown_.width, th = shown_.empty() ? 600 : shown_.height;
   const SDL_Rect p = fit(tw, th, surface->w, surface->h);
@@ -176,7 +178,7 @@ void SdlPlatform::repaint_surface() {
   const bool fresh_geometry = surface_stale_ || p.x != picture_rect_.x || p.y != picture_rect_.y ||
                               p.w != picture_rect_.w || p.h != picture_rect_.h ||
                               put_.size() != picture_pixels;
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) sdl().SDL_LockSurface(surface);
   if (fresh_geometry) {
     // The window was made or changed its size: the bars once, the columns' sources, and every
     // row of the picture anew.
@@ -220,12 +222,12 @@ void SdlPlatform::repaint_surface() {
     }
     y = std::max(y, end);
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) sdl().SDL_UnlockSurface(surface);
   if (fresh_geometry) {
-    SDL_UpdateWindowSurface(window_);
+    sdl().SDL_UpdateWindowSurface(window_);
   } else if (first_changed >= 0) {
     const SDL_Rect band{p.x, p.y + first_changed, p.w, last_changed - first_changed + 1};
-    SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+    sdl().SDL_UpdateWindowSurfaceRects(window_, &band, 1);
   }
   surface_stale_ = false;
 }
@@ -238,23 +240,23 @@ void SdlPlatform::repaint() {
   }
   if (renderer_ == nullptr) return;
   int tw = 0, th = 0, ow = 0, oh = 0;
-  SDL_QueryTexture(texture_, nullptr, nullptr, &tw, &th);
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  sdl().SDL_QueryTexture(texture_, nullptr, nullptr, &tw, &th);
+  sdl().SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   if (tw <= 0 || th <= 0 || ow <= 0 || oh <= 0) return;
   const SDL_Rect p = fit(tw, th, ow, oh);
   // Only the bars are painted black: the picture covers the rest.
   const std::vector<SDL_Rect> around = bars(p, ow, oh);
   if (!around.empty()) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderFillRects(renderer_, around.data(), static_cast<int>(around.size()));
+    sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl().SDL_RenderFillRects(renderer_, around.data(), static_cast<int>(around.size()));
   }
-  SDL_RenderCopy(renderer_, texture_, nullptr, &p);
-  SDL_RenderPresent(renderer_);
+  sdl().SDL_RenderCopy(renderer_, texture_, nullptr, &p);
+  sdl().SDL_RenderPresent(renderer_);
 }
 
 void SdlPlatform::display_pixel(int window_x, int window_y, int& x, int& y) const {
   int ww = 0, wh = 0;
-  SDL_GetWindowSize(window_, &ww, &wh);
+  sdl().SDL_GetWindowSize(window_, &ww, &wh);
   const int tw = display_width_, th = display_height_;
   x = -1;
   y = -1;
@@ -299,14 +301,15 @@ void SdlPlatform::pace_flip() {
 }
 
 Presented SdlPlatform::present(const SurfaceView& visible, bool fresh) {
-  const bool in_front = window_ != nullptr && SDL_GetKeyboardFocus() == window_;
+  const bool in_front = window_ != nullptr && sdl().SDL_GetKeyboardFocus() == window_;
   if (fresh && window_ != nullptr && !visible.empty() && visible.format == PixelFormat::Xrgb32) {
     shown_ = visible;
     if (presenter_ == Presenter::Renderer) {
       int w = 0, h = 0;
-      SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
+      sdl().SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
       if (visible.width == w && visible.height == h) {
-        SDL_UpdateTexture(texture_, nullptr, visible.pixels, static_cast<int>(visible.stride));
+        sdl().SDL_UpdateTexture(texture_, nullptr, visible.pixels,
+                                static_cast<int>(visible.stride));
       }
     }
     repaint();

@@ -1,12 +1,12 @@
 // Replay, then live: the session's passes unpaced and unshown, then the live platform's own.
-#include "platform/replay/continue_platform.hpp"
+#include "backends/replay/continue_platform.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <utility>
 
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 namespace sk::platform::replay {
 

@@ -4,16 +4,15 @@
 // windows.cpp (the program's windows), boxes.cpp (message boxes), audio.cpp (the sound queue).
 #pragma once
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <vector>
 
+#include "backends/sdl/library.hpp"
 #include "platform/platform.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 namespace sk::platform::sdl {
 

@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <glob.h>
 
+#include "backends/sdl/library.hpp"
+
 namespace sk::platform::sdl {
 
 // An X server that offers direct rendering (a virtual one, Xvfb, does not), or a render device
@@ -14,7 +16,7 @@ namespace sk::platform::sdl {
 bool graphics_processor(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+  if (sdl().SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (x11 == nullptr) return false;
     using Query = int (*)(void*, const char*, int*, int*, int*);

@@ -1,12 +1,12 @@
 // Message boxes: choosing the buttons, showing the box, and the standard error line in its place.
-#include "message_boxes.hpp"
+#include "conductor/message_boxes.hpp"
 
 #include <cstdio>
 #include <string>
 
-#include "conductor.hpp"
-#include "recorder.hpp"
-#include "text.hpp"
+#include "conductor/conductor.hpp"
+#include "session/recorder.hpp"
+#include "text/text.hpp"
 
 namespace sk::message_boxes {
 

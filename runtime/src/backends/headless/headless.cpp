@@ -1,5 +1,5 @@
 // The headless platform: deterministic, no clocks and no sleeps; every step follows the script.
-#include "platform/headless/headless.hpp"
+#include "backends/headless/headless.hpp"
 
 #include <unistd.h>
 
@@ -17,7 +17,7 @@
 #include "image/png.hpp"
 #include "pixels/digest.hpp"
 #include "platform/signals.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 namespace sk::platform::headless {
 

@@ -1,12 +1,12 @@
 // The debug checks and how a failed one ends the program.
-#include "debug.hpp"
+#include "conductor/debug.hpp"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "conductor.hpp"
-#include "message_boxes.hpp"
+#include "conductor/conductor.hpp"
+#include "conductor/message_boxes.hpp"
 #include "state/display.hpp"
 #include "state/limits.hpp"
 #include "state/sprites.hpp"

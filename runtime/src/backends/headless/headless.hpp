@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "backends/replay/player.hpp"
 #include "platform/platform.hpp"
-#include "platform/replay/player.hpp"
 
 namespace sk::platform::headless {
 

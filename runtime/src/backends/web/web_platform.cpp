@@ -1,5 +1,5 @@
 // The web platform: pictures go to the page's canvas, plain events come from the page.
-#include "platform/web/web_platform.hpp"
+#include "backends/web/web_platform.hpp"
 
 #include <emscripten.h>
 
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
+#include "backends/replay/replay_platform.hpp"
 #include "platform/keys.hpp"
-#include "platform/replay/replay_platform.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 // The page side (web_library.js). The ones marked "yields" unwind the program's stack into the
 // browser and resume it from the page's event loop.

@@ -1,6 +1,6 @@
 // The session recorder: the user's doings as input script lines, written and flushed as they come,
 // into a file that takes the session's place only when the run has ended.
-#include "recorder.hpp"
+#include "session/recorder.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 
 #include "platform/keys.hpp"
 #include "session/writer.hpp"
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 namespace sk::recorder {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/replay/player.hpp"
 #include "platform/platform.hpp"
-#include "platform/replay/player.hpp"
 
 namespace sk::platform::replay {
 

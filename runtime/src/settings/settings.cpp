@@ -1,5 +1,5 @@
 // The runtime's settings: reading, the one number format, and the fault list.
-#include "settings.hpp"
+#include "settings/settings.hpp"
 
 #include <charconv>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // SDL's events as the runtime's plain events: keys by their place, focus, the windows' changes,
 // the mouse and typed characters; and the waits for them.
-#include "platform/sdl/sdl_platform.hpp"
+#include "backends/sdl/sdl_platform.hpp"
 
 namespace sk::platform::sdl {
 
@@ -49,7 +49,7 @@ int button_number(std::uint8_t button) {
 
 ClientSize size_of(SDL_Window* w) {
   ClientSize s;
-  SDL_GetWindowSize(w, &s.width, &s.height);
+  sdl().SDL_GetWindowSize(w, &s.width, &s.height);
   return s;
 }
 
@@ -81,7 +81,7 @@ void SdlPlatform::translate_window_event(const SDL_WindowEvent& we, int number) 
   Window& w = windows_[number];
   Event e;
   e.window = number;
-  const bool maximised = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
+  const bool maximised = (sdl().SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
   auto sized = [&](EventKind kind) {
     const ClientSize s = size_of(w.window);
     e.kind = kind;
@@ -122,7 +122,7 @@ void SdlPlatform::translate_window_event(const SDL_WindowEvent& we, int number) 
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       if (!w.sizable && !maximised && !(size_of(w.window) == w.fixed)) {
         // A frame that cannot be dragged: back to its own size, and no change to report.
-        SDL_SetWindowSize(w.window, w.fixed.width, w.fixed.height);
+        sdl().SDL_SetWindowSize(w.window, w.fixed.width, w.fixed.height);
         return;
       }
       sized(EventKind::Resized);
@@ -231,9 +231,9 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
 }
 
 void SdlPlatform::pump() {
-  SDL_PumpEvents();
+  sdl().SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e);
+  while (sdl().SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e);
   while (ready_.size() > kReadyLimit) ready_.pop_front();
   if (needs_repaint_ && window_ != nullptr) repaint();
   needs_repaint_ = false;
@@ -255,7 +255,7 @@ Event SdlPlatform::wait_event() {
     }
     if (signalled() || quit_) return Event::of(EventKind::Quit, kNoWindow);
     // Short slices: a signal does not wake SDL's wait.
-    SDL_WaitEventTimeout(nullptr, kWaitSliceMs);
+    sdl().SDL_WaitEventTimeout(nullptr, kWaitSliceMs);
     pump();
   }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/sdl/sdl_platform.hpp"
+#include "backends/sdl/sdl_platform.hpp"
 
 namespace sk::platform::sdl {
 
@@ -27,10 +27,10 @@ std::optional<ClientSize> SdlPlatform::open_window(int number, const WindowReque
   ClientSize guess = client_for(border_top_, border_left_, border_bottom_, border_right_);
   std::uint32_t flags = SDL_WINDOW_HIDDEN;
   if (request.can_resize || request.can_maximise) flags |= SDL_WINDOW_RESIZABLE;
-  SDL_Window* window = SDL_CreateWindow(request.title.c_str(), request.x, request.y, guess.width,
-                                        guess.height, flags);
+  SDL_Window* window = sdl().SDL_CreateWindow(request.title.c_str(), request.x, request.y,
+                                              guess.width, guess.height, flags);
   if (window == nullptr) {
-    std::fprintf(stderr, "spielkurs: cannot open window %d: %s\n", number, SDL_GetError());
+    std::fprintf(stderr, "spielkurs: cannot open window %d: %s\n", number, sdl().SDL_GetError());
     std::fflush(stderr);
     release_video();
     return std::nullopt;
@@ -39,19 +39,19 @@ std::optional<ClientSize> SdlPlatform::open_window(int number, const WindowReque
   // Known from now on, so that what the window manager says about it reaches the program.
   Window& w = windows_[number];
   w.window = window;
-  w.id = SDL_GetWindowID(window);
+  w.id = sdl().SDL_GetWindowID(window);
   w.sizable = request.can_resize;
   w.fixed = guess;
-  SDL_ShowWindow(window);
+  sdl().SDL_ShowWindow(window);
   // The window manager tells its frame a little after the window is mapped; without one there
   // is no frame, and after a short while we go on without it.
   int top = 0, left = 0, bottom = 0, right = 0;
   bool framed = false;
   for (int tries = 0; tries < kFrameTries && !framed; ++tries) {
     pump();
-    framed = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+    framed = sdl().SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
              (top | left | bottom | right) != 0;
-    if (!framed) SDL_Delay(kFrameTryMs);
+    if (!framed) sdl().SDL_Delay(kFrameTryMs);
   }
   if (framed && (top != border_top_ || left != border_left_ || bottom != border_bottom_ ||
                  right != border_right_)) {
@@ -61,20 +61,20 @@ std::optional<ClientSize> SdlPlatform::open_window(int number, const WindowReque
     border_right_ = right;
     guess = client_for(top, left, bottom, right);
     w.fixed = guess;
-    SDL_SetWindowSize(window, guess.width, guess.height);
+    sdl().SDL_SetWindowSize(window, guess.width, guess.height);
   }
   // Making the window's pixel buffer moves it on some window managers: make it now, then put
   // the frame's corner where it was asked for (SDL's position is the client area's).
-  SDL_GetWindowSurface(window);
+  sdl().SDL_GetWindowSurface(window);
   pump();
-  SDL_SetWindowPosition(window, request.x + left, request.y + top);
+  sdl().SDL_SetWindowPosition(window, request.x + left, request.y + top);
   return guess;
 }
 
 void SdlPlatform::close_window(int number) {
   const auto it = windows_.find(number);
   if (it == windows_.end()) return;
-  SDL_DestroyWindow(it->second.window);
+  sdl().SDL_DestroyWindow(it->second.window);
   windows_.erase(it);
   // Its last events are dropped: their window id names no window of ours any more.
   pump();
@@ -86,15 +86,15 @@ void SdlPlatform::close_window(int number) {
 void SdlPlatform::show_window(int number, const SurfaceView& client) {
   const auto it = windows_.find(number);
   if (it == windows_.end() || client.empty()) return;
-  SDL_Surface* target = SDL_GetWindowSurface(it->second.window);
-  SDL_Surface* source =
-      SDL_CreateRGBSurfaceWithFormatFrom(client.pixels, client.width, client.height, 32,
-                                         static_cast<int>(client.stride), SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* target = sdl().SDL_GetWindowSurface(it->second.window);
+  SDL_Surface* source = sdl().SDL_CreateRGBSurfaceWithFormatFrom(
+      client.pixels, client.width, client.height, 32, static_cast<int>(client.stride),
+      SDL_PIXELFORMAT_RGB888);
   if (target != nullptr && source != nullptr) {
-    SDL_BlitSurface(source, nullptr, target, nullptr);
-    SDL_UpdateWindowSurface(it->second.window);
+    sdl().SDL_UpperBlit(source, nullptr, target, nullptr);
+    sdl().SDL_UpdateWindowSurface(it->second.window);
   }
-  if (source != nullptr) SDL_FreeSurface(source);
+  if (source != nullptr) sdl().SDL_FreeSurface(source);
 }
 
 }  // namespace sk::platform::sdl

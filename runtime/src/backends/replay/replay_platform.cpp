@@ -1,5 +1,5 @@
 // A replay on another platform: its output, the session's input.
-#include "platform/replay/replay_platform.hpp"
+#include "backends/replay/replay_platform.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,5 +1,5 @@
 // The script player: deterministic, no clocks and no sleeps; every event follows the script.
-#include "platform/replay/player.hpp"
+#include "backends/replay/player.hpp"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/keys.hpp"
-#include "settings.hpp"
-#include "text.hpp"
+#include "settings/settings.hpp"
+#include "text/text.hpp"
 
 namespace sk::platform::replay {
 
