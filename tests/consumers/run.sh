@@ -132,7 +132,7 @@ fetch_content_game() {
 timed "FetchContent: built and ran the game" fetch_content_game
 # What the default build made besides the game and the libraries it links.
 extra="$(cd "$WORK/subdirectory" && find . -path '*/CMakeFiles' -prune -o -type f \( -name '*.a' -o -perm -u+x \) \
-  -print | sed 's|^\./||' | grep -v -E '(^|/)(my_game|libspielkurs_(runtime|frame|pixels)\.a)$' |
+  -print | sed 's|^\./||' | grep -v -E '(^|/)(my_game|libspielkurs_(runtime|frame|conductor|state|platform|pixels)\.a)$' |
   sort | tr '\n' ' ' || true)"
 [ -z "$extra" ] || say "note: the subdirectory's default build also made: $extra"
 say "all four ways build and run the game, and each compiler's runtime the other's game"

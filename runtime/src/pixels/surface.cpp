@@ -55,7 +55,7 @@ void* take_pixel_memory(std::size_t bytes) {
   return std::calloc(bytes == 0 ? 1 : bytes, 1);
 }
 
-void give_back_pixel_memory(void* memory, std::size_t bytes) {
+void give_back_pixel_memory(void* memory, [[maybe_unused]] std::size_t bytes) {
   if (memory == nullptr) return;
 #ifndef SPIELKURS_PLAIN_PIXEL_MEMORY
   if (bytes >= kMappedFrom && bytes <= SIZE_MAX - 2 * kLargePage) {
