@@ -263,7 +263,10 @@ TEST(CatchGame, APlayerCatchesFourDodgesThreeAndStartsAgain) {
     for (int p = at - 1; p <= at + 1 && p < last; ++p) shown.insert(p);
   }
   std::string frames;
-  for (int p : shown) frames += (frames.empty() ? "" : ",") + std::to_string(p + 1);
+  for (int p : shown) {
+    if (!frames.empty()) frames += ',';
+    frames += std::to_string(p + 1);
+  }
 
   const RunResult r = run_program(
       "catch_game", dir.path(), script,

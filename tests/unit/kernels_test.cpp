@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
 #include "support.hpp"
 
 namespace sk {
@@ -39,6 +43,29 @@ TEST(Clip, FollowsTheDrawingSteps) {
       EXPECT_EQ(r.dst_y, c.want.dst_y);
       EXPECT_EQ(r.width, c.want.width);
       EXPECT_EQ(r.height, c.want.height);
+    }
+  }
+}
+
+// A new surface is black whatever memory it got (fresh pages, or what a dirty surface gave back),
+// and a copy holds every pixel: small ones and display-sized ones alike.
+TEST(Surface, ComesBlackAndCopiesWhole) {
+  for (const auto& [w, h, format] :
+       {std::tuple{10, 3, PixelFormat::Bgr24}, std::tuple{800, 600, PixelFormat::Xrgb32},
+        std::tuple{1280, 1024, PixelFormat::Indexed8}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    for (int round = 0; round < 2; ++round) {
+      Surface s(w, h, format);
+      ASSERT_EQ(s.size_bytes(), static_cast<std::size_t>(w) * h * bytes_per_pixel(format));
+      const std::uint8_t* start = s.data();
+      const std::uint8_t* end = start + s.size_bytes();
+      EXPECT_EQ(std::find_if(start, end, [](std::uint8_t v) { return v != 0; }), end);
+      std::memset(s.data(), 0x5A, s.size_bytes());
+      s.data()[0] = 1;
+      s.data()[s.size_bytes() - 1] = 2;
+      const Surface copy = s;
+      ASSERT_EQ(copy.size_bytes(), s.size_bytes());
+      EXPECT_EQ(std::memcmp(copy.data(), s.data(), s.size_bytes()), 0);
     }
   }
 }
