@@ -10,7 +10,8 @@
 
 namespace sk::platform {
 
-// Each backend's folder defines its maker; a new backend adds one line to the table below.
+// Each backend's folder defines its maker; a new backend adds one line to the table below. The
+// table names no backend's header: the makers are all it needs of them.
 namespace headless {
 std::unique_ptr<Platform> make();
 }
@@ -20,6 +21,10 @@ std::unique_ptr<Platform> make();
 namespace web {
 std::unique_ptr<Platform> make();
 }
+namespace replay {
+// The live platform after a session to play first (SPIELKURS_CONTINUE), or the live one itself.
+std::unique_ptr<Platform> continue_after_session(std::unique_ptr<Platform> live);
+}  // namespace replay
 
 namespace {
 
@@ -66,10 +71,7 @@ std::unique_ptr<Platform> choose() {
     (void)settings::seed();
     if (b.where != nullptr) settings::say_unused(b.unused, b.where);
     // A session to play first: the backend chosen is the live one after it.
-    if (auto session = replay::Continuation::from_environment()) {
-      made = std::make_unique<replay::ContinuePlatform>(std::move(made), std::move(*session));
-    }
-    return made;
+    return replay::continue_after_session(std::move(made));
   }
   std::string list;
   for (const Backend& b : kBackends) list += (list.empty() ? "" : ", ") + std::string(b.name);

@@ -227,4 +227,11 @@ void ContinuePlatform::close_window(int number) {
   player_.window_closed(number);
 }
 
+std::unique_ptr<Platform> continue_after_session(std::unique_ptr<Platform> live) {
+  if (auto session = Continuation::from_environment()) {
+    return std::make_unique<ContinuePlatform>(std::move(live), std::move(*session));
+  }
+  return live;
+}
+
 }  // namespace sk::platform::replay

@@ -99,4 +99,8 @@ class ContinuePlatform : public Platform {
   std::vector<Event> gathered_;      // the live platform's events while replaying, given afterwards
 };
 
+// The live platform wrapped to play the session of SPIELKURS_CONTINUE first, or `live` itself
+// when none is set (the backend table's step after making a backend).
+std::unique_ptr<Platform> continue_after_session(std::unique_ptr<Platform> live);
+
 }  // namespace sk::platform::replay
