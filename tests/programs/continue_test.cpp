@@ -13,19 +13,6 @@
 namespace sk::test {
 namespace {
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void make_images(const TempDir& dir) {
-  const std::string command =
-      program_path(tool("make_images")).string() + " " + (dir / "files").string() + " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
 std::string frame_name(int n) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06d.png", n);

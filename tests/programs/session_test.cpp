@@ -21,27 +21,6 @@
 namespace sk::test {
 namespace {
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::set<std::string> pictures_in(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
-
-// The course images in `dir`/files, as the lessons load them.
-void make_images(const TempDir& dir) {
-  const std::string command = tool("make_images") + " " + (dir / "files").string() + " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
 struct Case {
   const char* lesson;
   const char* script;

@@ -238,6 +238,26 @@ int lesson_line(const std::string& lesson, const std::string& text) {
   return 0;
 }
 
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::set<std::string> pictures_in(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+void make_images(const TempDir& dir) {
+  const std::string command = tool("make_images") + " " + (dir / "files").string() + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
 Surface read_capture(const std::filesystem::path& path) {
   std::string error;
   auto s = read_png(path.string(), &error);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,14 @@ std::string tool(const std::string& name);
 // The number of the first line of demos/<lesson>/main.cpp that contains `text`, for matching
 // the debug checks' `<file>:<line>` reports; fails the test when there is none.
 int lesson_line(const std::string& lesson, const std::string& text);
+
+// The whole of a text file; empty when it cannot be read.
+std::string read_text(const std::filesystem::path& path);
+// The names of the files in `dir`.
+std::set<std::string> pictures_in(const std::filesystem::path& dir);
+// The course's generated images in `dir`/files, as the lessons load them; fails the test when
+// they cannot be made.
+void make_images(const TempDir& dir);
 
 // Reads a captured PNG; fails the test when it cannot.
 Surface read_capture(const std::filesystem::path& path);
