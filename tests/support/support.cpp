@@ -179,47 +179,9 @@ RunResult run_program(const std::string& name, const std::filesystem::path& work
                       const std::string& script, const std::map<std::string, std::string>& settings,
                       int timeout_s) {
   RunResult result;
-  const auto script_path = workdir / "input.txt";
-  const auto err_path = workdir / "stderr.txt";
-  // An empty input file is refused: no script is no SPIELKURS_INPUT.
-  if (!script.empty()) std::ofstream(script_path) << script;
-  std::vector<std::string> env =
-      headless_environment(script.empty() ? std::filesystem::path() : script_path, settings);
-  std::vector<char*> envp;
-  for (auto& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  const std::string exe = program_path(name).string();
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(workdir.c_str()) != 0) _exit(126);
-    const int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 2);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    execve(exe.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << name << " did not end within " << timeout_s << " s";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(err_path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  result.err = ss.str();
+  const pid_t pid = start_program(name, workdir, {}, script, settings);
+  result.status = wait_program(pid, timeout_s, name);
+  result.err = read_text(workdir / "stderr.txt");
   std::istringstream lines(result.err);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("message box: ", 0) == 0) result.message_boxes.push_back(line);
@@ -341,14 +303,14 @@ pid_t start_program(const std::string& name, const std::filesystem::path& workdi
   return pid;
 }
 
-int wait_program(pid_t pid, int timeout_s) {
+int wait_program(pid_t pid, int timeout_s, const std::string& what) {
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
   while (waitpid(pid, &status, WNOHANG) != pid) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the program did not end within " << timeout_s << " s";
+      ADD_FAILURE() << what << " did not end within " << timeout_s << " s";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

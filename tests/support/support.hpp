@@ -67,8 +67,8 @@ pid_t start_program(const std::string& name, const std::filesystem::path& workdi
                     const std::map<std::string, std::string>& settings = {},
                     const std::vector<int>& ignored = {});
 // Waits for a program started so: its exit status, or 128 + signal. Kills it after `timeout_s`
-// seconds and fails the test.
-int wait_program(pid_t pid, int timeout_s = 60);
+// seconds and fails the test, naming the program as `what`.
+int wait_program(pid_t pid, int timeout_s = 60, const std::string& what = "the program");
 
 // The path of a program of the build: a lesson by its name, or a path that tool() gave.
 std::filesystem::path program_path(const std::string& name);
