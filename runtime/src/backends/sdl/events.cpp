@@ -1,5 +1,8 @@
 // SDL's events as the runtime's plain events: keys by their place, focus, the windows' changes,
 // the mouse and typed characters; and the waits for them.
+#include <optional>
+#include <utility>
+
 #include "backends/sdl/sdl_platform.hpp"
 
 namespace sk::platform::sdl {
@@ -68,6 +71,28 @@ std::vector<char32_t> code_points(const char* utf8) {
   return out;
 }
 
+// The window events that are a kind and nothing more: no size, no place.
+constexpr std::pair<std::uint8_t, EventKind> kPlainWindowEvents[] = {
+    {SDL_WINDOWEVENT_CLOSE, EventKind::CloseRequest},
+    {SDL_WINDOWEVENT_SHOWN, EventKind::Shown},
+    {SDL_WINDOWEVENT_HIDDEN, EventKind::Hidden},
+    {SDL_WINDOWEVENT_ENTER, EventKind::MouseEnter},
+    {SDL_WINDOWEVENT_LEAVE, EventKind::MouseLeave},
+    {SDL_WINDOWEVENT_FOCUS_GAINED, EventKind::FocusGained},
+    {SDL_WINDOWEVENT_FOCUS_LOST, EventKind::FocusLost},
+    {SDL_WINDOWEVENT_MINIMIZED, EventKind::Minimised},
+    // The size SDL reports on a restore can still be the old one; a size change follows if it
+    // differs.
+    {SDL_WINDOWEVENT_RESTORED, EventKind::Restored},
+};
+
+std::optional<EventKind> plain_kind(std::uint8_t event) {
+  for (const auto& [sdl_event, kind] : kPlainWindowEvents) {
+    if (sdl_event == event) return kind;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int SdlPlatform::number_of(std::uint32_t id) const {
@@ -89,35 +114,14 @@ void SdlPlatform::translate_window_event(const SDL_WindowEvent& we, int number) 
     e.height = s.height;
   };
   switch (we.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      e.kind = EventKind::CloseRequest;
-      break;
     case SDL_WINDOWEVENT_EXPOSED:
       // SDL does not say which part came back: all of it.
       sized(EventKind::Exposed);
-      break;
-    case SDL_WINDOWEVENT_SHOWN:
-      e.kind = EventKind::Shown;
-      break;
-    case SDL_WINDOWEVENT_HIDDEN:
-      e.kind = EventKind::Hidden;
       break;
     case SDL_WINDOWEVENT_MOVED:
       e.kind = EventKind::Moved;
       e.x = we.data1;
       e.y = we.data2;
-      break;
-    case SDL_WINDOWEVENT_ENTER:
-      e.kind = EventKind::MouseEnter;
-      break;
-    case SDL_WINDOWEVENT_LEAVE:
-      e.kind = EventKind::MouseLeave;
-      break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      e.kind = EventKind::FocusGained;
-      break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      e.kind = EventKind::FocusLost;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       if (!w.sizable && !maximised && !(size_of(w.window) == w.fixed)) {
@@ -127,17 +131,14 @@ void SdlPlatform::translate_window_event(const SDL_WindowEvent& we, int number) 
       }
       sized(EventKind::Resized);
       break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-      e.kind = EventKind::Minimised;
-      break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       sized(EventKind::Maximised);
       break;
-    case SDL_WINDOWEVENT_RESTORED:
-      // The size SDL reports here can still be the old one; a size change follows if it differs.
-      e.kind = EventKind::Restored;
-      break;
     default:
+      if (const auto kind = plain_kind(we.event)) {
+        e.kind = *kind;
+        break;
+      }
       return;
   }
   ready_.push_back(e);
@@ -194,19 +195,11 @@ void SdlPlatform::translate(const SDL_Event& sdl) {
       if (display) {
         switch (sdl.window.event) {
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            e.kind = EventKind::FocusGained;
-            break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            e.kind = EventKind::FocusLost;
-            break;
           case SDL_WINDOWEVENT_CLOSE:
-            e.kind = EventKind::CloseRequest;
-            break;
           case SDL_WINDOWEVENT_ENTER:
-            e.kind = EventKind::MouseEnter;
-            break;
           case SDL_WINDOWEVENT_LEAVE:
-            e.kind = EventKind::MouseLeave;
+            e.kind = *plain_kind(sdl.window.event);
             break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
