@@ -126,11 +126,9 @@ int main() {
   // Start-up: sprite system, keyboard, display.
   StartFullScreen();
 
-  // Loading: the pictures as PNG, or as BMP where PNG files cannot be read; the two sounds.
-  if (LoadSpriteFile(kBasket, "files\\korb.png", 0) == 0)
-    LoadSpriteFile(kBasket, "files\\korb.bmp", 0);
-  if (LoadSpriteFile(kStar, "files\\stern.png", 0) == 0)
-    LoadSpriteFile(kStar, "files\\stern.bmp", 0);
+  // Loading: the two pictures, from PNG files, and the two sounds.
+  LoadSpriteFile(kBasket, "files\\korb.png", 0);
+  LoadSpriteFile(kStar, "files\\stern.png", 0);
   LoadSound(kCaught, "files\\fang.wav");
   LoadSound(kLost, "files\\weg.wav");
   StartGame();

@@ -9,9 +9,9 @@
 //             DrawLine (a line, both ends included); and from the earlier lessons
 //             DrawSpriteKeyed, KeyboardPushed, ScreenOutput, BeginDrawing, PenColor, EndDrawing.
 //
-// Notice that LoadSpriteFile answers 0 when it cannot use a file: the browser build reads BMP
-// files only, so there the lesson takes the same rocket from a BMP file on black. And that the
-// lines are drawn before the rocket: what is drawn last lies on top.
+// Notice that the rocket's file needs no black around it: its transparent pixels become the key
+// colour, whatever colour they hold. And that the lines are drawn before the rocket: what is drawn
+// last lies on top.
 
 #include "frame.hpp"
 
@@ -73,8 +73,8 @@ int main() {
   // Start-up: sprite system, keyboard, display.
   StartFullScreen();
 
-  // Loading: the rocket as PNG, or as BMP where PNG files cannot be read.
-  if (LoadSpriteFile(0, "files\\schiff.png", 0) == 0) LoadSpriteFile(0, "files\\schiff.bmp", 0);
+  // Loading: the rocket, from a PNG file.
+  LoadSpriteFile(0, "files\\schiff.png", 0);
   ship_x = 384;
   ship_y = 284;
   // Every place of the trail starts at the rocket's centre.

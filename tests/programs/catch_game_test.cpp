@@ -178,8 +178,6 @@ TEST(CatchGame, APlayerCatchesFourDodgesThreeAndStartsAgain) {
   const Surface basket = fixture(64, 32, 0x804020), star = fixture(24, 24, kStarBase);
   write(dir / "files/korb.png", as_png(basket));
   write(dir / "files/stern.png", as_png(star));
-  write_bmp(dir / "files/korb.bmp", solid(64, 32, 0x00FF00));  // never loaded here
-  write_bmp(dir / "files/stern.bmp", solid(24, 24, 0x00FF00));
   const std::vector<std::int16_t> caught_tone = tone(500, 37), lost_tone = tone(1300, 11);
   write(dir / "files/fang.wav", audio::encode_wav(caught_tone));
   write(dir / "files/weg.wav", audio::encode_wav(lost_tone));

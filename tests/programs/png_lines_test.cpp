@@ -1,5 +1,5 @@
 // png_lines, the real program on the headless platform: a PNG sprite keyed by its alpha, steered
-// within the screen, over a grid of lines and the trail of its last 16 places; the BMP fallback.
+// within the screen, over a grid of lines and the trail of its last 16 places.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -148,7 +148,6 @@ TEST(PngLines, TheRocketFollowsTheKeysWithinTheScreenAndDrawsItsTrail) {
 
   TempDir dir;
   write(dir / "files/schiff.png", fixture_png());
-  write_bmp(dir / "files/schiff.bmp", solid(kShip, kShip, 0x00FF00));  // never loaded here
   const RunResult r =
       run_program("png_lines", dir.path(), script, {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -164,43 +163,19 @@ TEST(PngLines, TheRocketFollowsTheKeysWithinTheScreenAndDrawsItsTrail) {
   }
 }
 
-TEST(PngLines, APngItCannotReadMakesItTakeTheBmp) {
+TEST(PngLines, TheLessonsOwnRocketIsKeyedByItsAlpha) {
+  // The lesson's own file, as the desktop and the page load it: its transparent ground is coloured,
+  // and only its alpha leaves it out.
   TempDir dir;
-  // A PNG signature and nothing usable after it: refused, as the browser build refuses every PNG.
-  write(dir / "files/schiff.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
-  Surface bmp = solid(kShip, kShip, 0);
-  raster::fill_box(bmp.view(), 8, 4, 16, 24, 0x33AA55);
-  write_bmp(dir / "files/schiff.bmp", bmp);
+  std::filesystem::create_directories(dir / "files");
+  std::filesystem::copy(SPIELKURS_LESSONS_DIR "/png_lines/files/schiff.png", dir / "files");
   const RunResult r = run_program("png_lines", dir.path(), "snapshot 2 down 1\n",
                                   {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(shows(read_capture(frame_file(dir, 2)),
-                    lines_picture(bmp, 384, 284, std::deque<Point>(16, {400, 300})), "lines_bmp"));
-}
-
-TEST(PngLines, TheLessonsOwnRocketIsTheSameFromPngAndBmp) {
-  // The page shows the BMP, the desktop the PNG: both must be the same rocket.
-  std::vector<Surface> shown;
-  for (const char* kept : {"schiff.png", "schiff.bmp"}) {
-    SCOPED_TRACE(kept);
-    TempDir dir;
-    std::filesystem::create_directories(dir / "files");
-    std::filesystem::copy(SPIELKURS_LESSONS_DIR "/png_lines/files/schiff.bmp", dir / "files");
-    if (std::string(kept) == "schiff.png") {
-      std::filesystem::copy(SPIELKURS_LESSONS_DIR "/png_lines/files/schiff.png", dir / "files");
-    } else {
-      write(dir / "files/schiff.png", {'n', 'o', 't', ' ', 'P', 'N', 'G'});
-    }
-    const RunResult r = run_program("png_lines", dir.path(), "snapshot 2 down 1\n",
-                                    {{"SPIELKURS_CAPTURE", (dir / "out").string()}});
-    ASSERT_EQ(r.status, 0) << r.err;
-    shown.push_back(read_capture(frame_file(dir, 2)));
-  }
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_TRUE(shows(shown[0], shown[1], "lines_own_rocket"));
+  const Surface shown = read_capture(frame_file(dir, 2));
   // The rocket is there: its hull's colour at its middle, the ground at its corner.
-  EXPECT_EQ(get_pixel(shown[0].view(), 384 + 16, 284 + 20) & 0xFFFFFF, 0xDCDCEBu);
-  EXPECT_EQ(get_pixel(shown[0].view(), 384 + 1, 284 + 1) & 0xFFFFFF, 0x000028u);
+  EXPECT_EQ(get_pixel(shown.view(), 384 + 16, 284 + 20) & 0xFFFFFF, 0xDCDCEBu);
+  EXPECT_EQ(get_pixel(shown.view(), 384 + 1, 284 + 1) & 0xFFFFFF, 0x000028u);
 }
 
 }  // namespace

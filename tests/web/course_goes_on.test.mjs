@@ -1,9 +1,9 @@
 // The lessons after the six in the page, on an emulated tablet: their keys on the screen, each
 // tap counted once by score_text (the same picture as the native build after as many presses),
-// sound_key's beep played through Web Audio and silenced, png_lines' rocket taken from its BMP
-// (the page reads no PNG) the same as the native build's from its PNG, and catch_game's basket
-// and ground from their BMP files as the native game shows them from PNG (its star falls where
-// chance puts it, and its clock goes by the page's time, so the rest of the picture differs).
+// sound_key's beep played through Web Audio and silenced, png_lines' rocket from its PNG file the
+// same as the native build's, and catch_game's basket (from its PNG file) and ground as the native
+// game shows them (its star falls where chance puts it, and its clock goes by the page's time, so
+// the rest of the picture differs).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -98,7 +98,7 @@ test('sound_key plays its beep through Web Audio on Space, and Enter silences it
   });
 });
 
-test('png_lines shows the rocket from its BMP as the native build shows it from its PNG, and steers it', { skip: noNative }, async () => {
+test('png_lines shows the rocket from its PNG file as the native build shows it, and steers it', { skip: noNative }, async () => {
   const want = await nativePicture('png_lines', 'snapshot 4 down 1\n');
   await onTablet('png_lines', ['ArrowRight', 'ArrowLeft', 'ArrowUp', 'ArrowDown', 'Escape'], async (page, browser) => {
     const still = await shownPicture(page);
@@ -110,7 +110,7 @@ test('png_lines shows the rocket from its BMP as the native build shows it from 
   });
 });
 
-test('catch_game starts in the page as natively, its basket from BMP, and the basket follows the keys', { skip: noNative }, async () => {
+test('catch_game starts in the page as natively, its basket from its PNG file, and the basket follows the keys', { skip: noNative }, async () => {
   await onTablet('catch_game', ['ArrowLeft', 'ArrowRight', 'Space', 'Escape'], async (page, browser) => {
     // Flip F shows what pass F - 1 drew: natively the last picture with Escape in snapshot F.
     // The bottom rows (the basket and the ground) are the same whatever the seed and the time:

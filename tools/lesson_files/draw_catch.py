@@ -1,18 +1,17 @@
 #!/usr/bin/env python3
 """Draws the pictures and sounds of lesson 10 (catch_game) into demos/catch_game/files/.
 
-korb.png and korb.bmp: a basket, 64 x 32 pixels; stern.png and stern.bmp: a star, 24 x 24. In the
-PNG files the ground is transparent (alpha 0); the BMP files hold the same pictures on black, for
-the browser build, which reads BMP files only. fang.wav: a short rising blip for a caught star;
-weg.wav: a short falling tone for a lost one (8-bit PCM, mono, 8000 samples a second). The files
-are kept in the repository; this script says how they were made.
+korb.png: a basket, 64 x 32 pixels; stern.png: a star, 24 x 24; in both the ground is transparent
+(alpha 0). fang.wav: a short rising blip for a caught star; weg.wav: a short falling tone for a
+lost one (8-bit PCM, mono, 8000 samples a second). The files are kept in the repository; this
+script says how they were made.
 usage: draw_catch.py <files dir>
 """
 import os
 import struct
 import sys
 
-from draw_ship import write_bmp, write_png
+from draw_ship import write_png
 
 
 def basket(x, y):
@@ -56,6 +55,5 @@ if __name__ == "__main__":
     out = sys.argv[1]
     for name, size, colour in (("korb", (64, 32), basket), ("stern", (24, 24), star)):
         write_png(os.path.join(out, name + ".png"), size, colour)
-        write_bmp(os.path.join(out, name + ".bmp"), size, colour)
     tone(os.path.join(out, "fang.wav"), 600, 1200, 1200)
     tone(os.path.join(out, "weg.wav"), 400, 150, 2400)

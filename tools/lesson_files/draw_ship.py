@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the ship of lesson 9 (png_lines): demos/png_lines/files/schiff.png and schiff.bmp.
+"""Draws the ship of lesson 9 (png_lines): demos/png_lines/files/schiff.png.
 
-A small rocket, 32 x 32 pixels, pointing up. In the PNG the ground around it is transparent
-(alpha 0) and coloured, to show that the alpha, not the colour, makes it the key; the BMP is the
-same picture on black, for the browser build, which reads BMP files only. Both files are kept in
-the repository; this script says how they were made.
-usage: draw_ship.py <out.png> <out.bmp>
+A small rocket, 32 x 32 pixels, pointing up. The ground around it is transparent (alpha 0) and
+coloured, to show that the alpha, not the colour, makes it the key. The file is kept in the
+repository; this script says how it was made.
+usage: draw_ship.py <out.png>
 """
 import struct
 import sys
@@ -52,20 +51,5 @@ def write_png(path, size, colour_at):
                 chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-def write_bmp(path, size, colour_at):
-    """A 24-bit BMP of `size` (width, height): colour_at(x, y), or black, the key colour."""
-    width, height = size
-    rows = []
-    for y in reversed(range(height)):  # BMP rows go from the bottom up
-        row = b"".join(bytes(reversed(colour_at(x, y) or (0, 0, 0))) for x in range(width))
-        rows.append(row + b"\0" * (-len(row) % 4))  # each row a multiple of 4 bytes
-    pixels = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + pixels)
-
-
 if __name__ == "__main__":
     write_png(sys.argv[1], (SIZE, SIZE), colour)
-    write_bmp(sys.argv[2], (SIZE, SIZE), colour)

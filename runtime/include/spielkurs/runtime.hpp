@@ -201,7 +201,7 @@ void RandomSeed(int seed);
 // Result: 1 when the slot holds the image; 0 when the file cannot be used (neither BMP nor PNG, a
 //   compressed BMP, cut short, a BMP depth other than 24 bits or the display's own, wider or
 //   higher than 32767 pixels; on an 8- or 4-bit display a PNG without a palette that fits it):
-//   then the slot stays empty; the browser build reads BMP files only. `./kurs inspect <file>`
+//   then the slot stays empty, on the desktop and in the browser alike. `./kurs inspect <file>`
 //   says why a file is refused. On a display of 8 or 4 bits only a BMP file of the display's own
 //   depth loads, byte for byte as indices (its own colour table is not read); a 24-bit file is
 //   refused there.

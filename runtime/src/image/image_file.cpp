@@ -55,14 +55,8 @@ ImageFile load_image_file(const std::string& path, PixelFormat display) {
   const std::size_t got = std::fread(head, 1, sizeof head, file.f);
   if (got >= 2 && head[0] == 'B' && head[1] == 'M') return from_bmp(path, display);
   if (has_png_signature(std::span(head, got))) {
-#ifdef __EMSCRIPTEN__
-    ImageFile res;
-    res.error = "a PNG file: the browser build reads BMP files only";
-    return res;
-#else
     std::rewind(file.f);
     return decode_png_file(file.f, static_cast<std::int64_t>(size), display);
-#endif
   }
   ImageFile res;
   res.error = "not a BMP or PNG file (no \"BM\" or PNG signature)";
