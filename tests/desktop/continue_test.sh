@@ -28,14 +28,9 @@ start_program continued env SPIELKURS_CONTINUE="$WORK/first.session" \
 wait_until 20 grep -q 'live from here' "$WORK/continued.err" ||
   fail "the second run did not go on live: $(cat "$WORK/continued.err")"
 screenshot "$WORK/continued.png"
-differ="$(compare -metric AE "$WORK/continued.png" "$WORK/steered.png" null: 2>&1 || true)"
+differ="$(pixels_differ "$WORK/continued.png" "$WORK/steered.png")"
 [ "$differ" = 0 ] || fail "the first picture on going live differs from the steered one in $differ pixels"
-win="$(find_window Vollbild)" || fail "no display window in the second run"
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-press Left
-screenshot "$WORK/moved.png"
-differ="$(compare -metric AE "$WORK/moved.png" "$WORK/steered.png" null: 2>&1 || true)"
-[ "$differ" != 0 ] || fail "the second run does not take keys after going on live"
+takes_keys "$WORK/steered.png" || fail "the second run does not take keys after going on live"
 press Escape
 program_status 10 || fail "the second run: exit status $?: $(cat "$WORK/continued.err")"
 # The second recording begins with the first one's keys and goes on with its own.

@@ -146,6 +146,20 @@ press() {
 # A screenshot of the whole screen as PNG.
 screenshot() { import -window root "$1" 2>/dev/null || xwd -root -silent | convert xwd:- "$1"; }
 # The largest colour component anywhere in the picture, 0 to 255.
+# The number of pixels in which two pictures differ (0: the same picture).
+pixels_differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# The display window in front takes keys: after a press of Left, its picture is no longer the one
+# in file $1.
+takes_keys() {
+  local win
+  win="$(find_window Vollbild 10)" || return 1
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  press Left
+  screenshot "$WORK/moved.png"
+  [ "$(pixels_differ "$WORK/moved.png" "$1")" != 0 ]
+}
+
 brightest() { convert "$1" -format '%[fx:int(255*maxima)]' info:; }
 # The colour of one pixel as "r,g,b".
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }

@@ -32,11 +32,10 @@ dismiss_box reference "Fehler ä" "$WORK/reference.png"
 start_program other "$BIN/kurs-tools/reference_box" "Fehler ä" "Grusse E 'x'"
 dismiss_box other "Fehler ä" "$WORK/other.png"
 
-differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-[ "$(differing "$WORK/reference.png" "$WORK/other.png")" != 0 ] ||
+[ "$(pixels_differ "$WORK/reference.png" "$WORK/other.png")" != 0 ] ||
   fail "boxes with different texts look alike: the pictures cannot tell texts apart"
-[ "$(differing "$WORK/runtime.png" "$WORK/reference.png")" = 0 ] ||
-  fail "the runtime's box does not show \"Grüße € “x”\" ($(differing "$WORK/runtime.png" "$WORK/reference.png") pixels differ)"
+[ "$(pixels_differ "$WORK/runtime.png" "$WORK/reference.png")" = 0 ] ||
+  fail "the runtime's box does not show \"Grüße € “x”\" ($(pixels_differ "$WORK/runtime.png" "$WORK/reference.png") pixels differ)"
 
 # Over the open display: the box comes up in front of it and takes Enter; the ending follows.
 start_program display "$BIN/kurs-tools/desktop_probe" display-message Fehler "Konnte kein Vollbild erstellen "

@@ -53,7 +53,7 @@ for word in '^seed -\?[0-9]' ' pointer 400 300$' ' pointer 120 80 1$' ' pointer 
   grep -q -- "$word" probe.session || fail "no \"$word\" in the session: $(cat probe.session)"
 done
 replay "$WORK/probe.session" "$WORK/replay"
-differ="$(compare -metric AE "$WORK/desktop.png" "$WORK/replay/final.png" null: 2>&1 || true)"
+differ="$(pixels_differ "$WORK/desktop.png" "$WORK/replay/final.png")"
 [ "$differ" = 0 ] || fail "the replay's last picture differs from the desktop's in $differ pixels"
 
 kill "${STARTED_PIDS[@]}" 2>/dev/null

@@ -28,7 +28,7 @@ sed -i 's/ClearDisplay(0, 255, 0);/ClearDisplay(0, 0, 255);/' "$main"
 wait_for_takeover 1 || fail "no takeover after the change: $(cat "$WORK/watch.err")"
 screenshot "$WORK/blue.png"
 convert "$WORK/before.png" -fill '#0000ff' -opaque '#00ff00' "$WORK/blue-expected.png"
-differ="$(compare -metric AE "$WORK/blue.png" "$WORK/blue-expected.png" null: 2>&1 || true)"
+differ="$(pixels_differ "$WORK/blue.png" "$WORK/blue-expected.png")"
 [ "$differ" = 0 ] || fail "after the change the picture differs in $differ pixels from the steered one in blue"
 [ "$(pixel "$WORK/blue.png" 5 590)" = "0,0,255" ] || fail "the background is not blue"
 
@@ -50,7 +50,7 @@ titled() {
 }
 wait_until 10 titled || fail "the window's title does not name main.cpp:$at: $(xdotool search --name Vollbild getwindowname %@ 2>&1)"
 screenshot "$WORK/still.png"
-differ="$(compare -metric AE "$WORK/still.png" "$WORK/blue.png" null: 2>&1 || true)"
+differ="$(pixels_differ "$WORK/still.png" "$WORK/blue.png")"
 [ "$differ" = 0 ] || fail "the old program's picture changed after the failed build ($differ pixels)"
 
 # The fix, with a red background, takes over.
@@ -58,16 +58,11 @@ sed -i 's/^int position_y$/int position_y;/; s/ClearDisplay(0, 0, 255);/ClearDis
 wait_for_takeover 2 || fail "no takeover after the fix: $(cat "$WORK/watch.err")"
 screenshot "$WORK/red.png"
 convert "$WORK/before.png" -fill '#ff0000' -opaque '#00ff00' "$WORK/red-expected.png"
-differ="$(compare -metric AE "$WORK/red.png" "$WORK/red-expected.png" null: 2>&1 || true)"
+differ="$(pixels_differ "$WORK/red.png" "$WORK/red-expected.png")"
 [ "$differ" = 0 ] || fail "after the fix the picture differs in $differ pixels from the steered one in red"
 
 # Live after the takeovers: the copy moves, and Escape ends the watch.
-win="$(find_window Vollbild 10)" || fail "no display window after the fix"
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-press Left
-screenshot "$WORK/moved.png"
-differ="$(compare -metric AE "$WORK/moved.png" "$WORK/red.png" null: 2>&1 || true)"
-[ "$differ" != 0 ] || fail "the program does not take keys after the takeover"
+takes_keys "$WORK/red.png" || fail "the program does not take keys after the takeover"
 press Escape
 program_status 20
 status=$?
