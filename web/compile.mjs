@@ -36,6 +36,10 @@ const NOBODY = 65534;
 // so that a debug check names it as it names the lesson's own.
 const WORK = '/lesson';
 const HEADER = /\.(h|hh|hpp|hxx|inc)$/;
+// What emcc -O2 hands wasm-opt besides -O2 itself, for the edited program's link at -O1: the
+// optimisation level Asyncify's own passes run at, and what the optimiser may assume.
+const EDITED_PASSES = ['--post-emscripten', '--low-memory-unused', '--zero-filled-memory',
+  '--optimize-level=2', '--shrink-level=0'];
 
 // Splits a command line into its words (the build writes plain words, quoted where needed).
 export function words(line) {
@@ -120,9 +124,12 @@ async function lessonCommands(root, build, name, entries) {
   const linkWords = words(line.replace(/^\s*:\s*&&\s*/, '').replace(/\s*&&\s*:\s*$/, ''));
   for (let i = 0; i < linkWords.length; i++) {
     const w = linkWords[i];
-    if (w === '-O3') {
-      // wasm-opt at -O2 makes the same size of program in half the time: the learner waits for it.
-      link.push('-O2');
+    if (w === '-O2' || w === '-O3') {
+      // The learner waits for this link, and wasm-opt's -O2 over the whole program before Asyncify
+      // is half of its time, the JS passes after it (dead code, whitespace) much of the rest. At
+      // -O1 neither runs; Asyncify is given -O2's level for the functions it instruments, which
+      // it optimises on its own, and the flags -O2 gives wasm-opt. The same program, a larger file.
+      link.push('-O1', `-sBINARYEN_EXTRA_PASSES=${EDITED_PASSES.join(',')}`);
     } else if (w === '-o') {
       link.push('-o', `${WORK}/out/${name}.js`);
       i++;
@@ -144,6 +151,9 @@ async function lessonCommands(root, build, name, entries) {
       link.push(w);
     }
   }
+  // The wasm's debug sections are of no use here: the linker leaves them out rather than writing
+  // megabytes that the next tool reads and drops (wasm-opt strips them at the end anyway).
+  link.push('-Wl,--strip-debug');
   if (outsideUsr(compile[0]) || outsideUsr(link[0])) throw new Error(`${name}: the compiler is not Debian's`);
   return { compile, link, binds: [...binds] };
 }
@@ -273,26 +283,37 @@ export async function makeCompiler({ root, build, site, limits = {}, bwrap = 'bw
   limits = { ...LIMITS, ...limits };
   const lessons = new Map();
   let headers = [];
+  // The compile's own folder, with `source` as the lesson's main.cpp: the sandbox's options.
+  const workDir = async (name, source) => {
+    const dir = await mkdtemp(join(tmpdir(), 'spielkurs-compile-'));
+    await mkdir(join(dir, 'demos', name), { recursive: true });
+    await mkdir(join(dir, 'out'));
+    await writeFile(join(dir, 'demos', name, 'main.cpp'), source);
+    if (asNobody) {
+      for (const d of [dir, join(dir, 'demos'), join(dir, 'demos', name), join(dir, 'out')]) await chown(d, NOBODY, NOBODY);
+    }
+    return { dir, binds: lessons.get(name).binds, asNobody, limits, bwrap };
+  };
   const compiler = {
     lessons, ready: null, why: null, limits,
-    // Compiles `source` as lesson `name`: { ok, files: {name: Buffer}, items, text, stopped }.
+    // Compiles `source` as lesson `name`: { ok, files: {name: Buffer}, items, text, stopped, steps },
+    // `steps` the milliseconds of the compile and of the link.
     async compile(name, source) {
       const commands = lessons.get(name);
       if (!commands) return { ok: false, items: [], text: `There is no lesson named ${name} to compile.` };
-      const dir = await mkdtemp(join(tmpdir(), 'spielkurs-compile-'));
+      const options = await workDir(name, source);
+      const { dir } = options;
       try {
-        await mkdir(join(dir, 'demos', name), { recursive: true });
-        await mkdir(join(dir, 'out'));
-        await writeFile(join(dir, 'demos', name, 'main.cpp'), source);
-        if (asNobody) {
-          for (const d of [dir, join(dir, 'demos'), join(dir, 'demos', name), join(dir, 'out')]) await chown(d, NOBODY, NOBODY);
-        }
-        const options = { dir, binds: commands.binds, asNobody, limits, bwrap };
         const said = [];
-        let step = await sandboxed(commands.compile, options);
+        const steps = {};
+        let began = Date.now();
+        let step = await sandboxed(commands.direct || commands.compile, options);
+        steps.compile = Date.now() - began;
         said.push(step.output);
         if (!step.stopped && step.status === 0) {
+          began = Date.now();
           step = await sandboxed(commands.link, options);
+          steps.link = Date.now() - began;
           said.push(step.output);
         }
         const { items, text } = messages(said.join('\n'), name, headers, root);
@@ -308,12 +329,42 @@ export async function makeCompiler({ root, build, site, limits = {}, bwrap = 'bw
             files[name + suffix] = await readFile(join(dir, 'out', name + suffix));
           } catch {}
         }
-        return { ok: true, files, items, text };
+        return { ok: true, files, items, text, steps };
       } finally {
         await rm(dir, { recursive: true, force: true });
       }
     },
   };
+
+  // The compiler em++ starts for a compile, run by the step itself: em++ is a Python program whose
+  // own start is most of a small compile's time. em++ -v prints the command line it runs; that
+  // command, run in the sandbox, must write the very object em++ wrote, or em++ stays. It is used
+  // for every lesson whose compile command differs from the probed one only in the lesson's name.
+  const findCompiler = async (name, source) => {
+    const { compile } = lessons.get(name);
+    const options = await workDir(name, source);
+    try {
+      const told = await sandboxed([compile[0], '-v', ...compile.slice(1)], options);
+      if (told.stopped || told.status !== 0) return null;
+      const line = told.output.split('\n').find((l) => /^ "\/usr\/[^"]*clang[^"]*" /.test(l) && !l.includes(' -cc1 '));
+      if (!line) return null;
+      const said = words(line.trim());
+      const prefix = said.slice(0, said.indexOf('-v'));
+      if (prefix.length < 2 || outsideUsr(prefix[0])) return null;
+      const object = join(options.dir, 'main.o');
+      const own = await readFile(object);
+      await rm(object);
+      const direct = await sandboxed([...prefix, ...compile.slice(1)], options);
+      if (direct.stopped || direct.status !== 0 || !own.equals(await readFile(object))) return null;
+      return prefix;
+    } catch {
+      return null;
+    } finally {
+      await rm(options.dir, { recursive: true, force: true });
+    }
+  };
+  // A compile command without its lesson's name: lessons alike in this are compiled alike.
+  const shape = (name, argv) => JSON.stringify(argv.map((w) => w.replaceAll(`/demos/${name}/`, '/demos/*/')));
   try {
     const entries = JSON.parse(await readFile(join(build, 'compile_commands.json'), 'utf8'));
     const { lessons: listed } = JSON.parse(await readFile(join(site, 'lessons', 'lessons.json'), 'utf8'));
@@ -346,6 +397,20 @@ export async function makeCompiler({ root, build, site, limits = {}, bwrap = 'bw
       compiler.why = `emscripten does not work in the sandbox (${probe.raw.trim().split('\n')[0] || 'no message'})`;
       lessons.clear();
       return false;
+    }
+    // Once for each kind of compile command among the lessons, with a lesson of that kind.
+    const kinds = new Map();
+    for (const [other, commands] of lessons) {
+      const kind = shape(other, commands.compile);
+      kinds.set(kind, [...(kinds.get(kind) || []), other]);
+    }
+    for (const [first, ...others] of kinds.values()) {
+      const prefix = await findCompiler(first, await readFile(join(root, 'demos', first, 'main.cpp'), 'utf8'));
+      if (!prefix) continue;
+      for (const other of [first, ...others]) {
+        const commands = lessons.get(other);
+        commands.direct = [...prefix, ...commands.compile.slice(1)];
+      }
     }
     return true;
   })();

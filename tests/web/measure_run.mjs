@@ -17,7 +17,7 @@ try {
   const own = await readFile(join(root, 'demos/sprite_steer/main.cpp'), 'utf8');
   const times = [];
   for (let i = 0; i < runs; i++) {
-    const blue = 100 + i * 30;
+    const blue = (100 + i * 30) % 256;
     await page.evaluate((t) => window.spielkurs.editor.view.setText(t), own.replace('ClearDisplay(0, 255, 0)', `ClearDisplay(0, 0, ${blue})`));
     const began = Date.now();
     await page.click('#run');
