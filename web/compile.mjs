@@ -1,11 +1,12 @@
 // Compiles a learner's main.cpp for the page: each compile in a sandbox of its own, with limits.
 //
 // The commands are the web build's own (compile_commands.json and `ninja -t commands`), so that an
-// edited lesson is built exactly as the lesson was, against the prebuilt runtime and frame
-// libraries. Each step runs under bubblewrap: no network, no other processes to see, /usr
-// read-only, the runtime's headers, libraries and the lesson's images read-only at the paths the
-// commands name, and only the compile's own folder writable. Nothing else of the machine (the
-// home folder, /etc, the rest of the checkout) exists in there, so an #include of it finds nothing.
+// edited lesson is built as the lesson was, against the prebuilt runtime and frame libraries; only
+// what makes no difference to the program is done quicker (the link's optimisation, em++'s start).
+// Each step runs under bubblewrap: no network, no other processes to see, /usr read-only, the
+// runtime's headers, libraries and the lesson's images read-only at the paths the commands name,
+// and only the compile's own folder writable. Nothing else of the machine (the home folder, /etc,
+// the rest of the checkout) exists in there, so an #include of it finds nothing.
 import { execFile, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { chown, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
