@@ -9,9 +9,9 @@
 // the rest of the checkout) exists in there, so an #include of it finds nothing.
 import { execFile, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { chown, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { chown, mkdir, mkdtemp, readFile, readdir, realpath, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { isAbsolute, join, resolve, sep } from 'node:path';
+import { dirname, isAbsolute, join, resolve, sep } from 'node:path';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
@@ -156,7 +156,41 @@ async function lessonCommands(root, build, name, entries) {
   // megabytes that the next tool reads and drops (wasm-opt strips them at the end anyway).
   link.push('-Wl,--strip-debug');
   if (outsideUsr(compile[0]) || outsideUsr(link[0])) throw new Error(`${name}: the compiler is not Debian's`);
-  return { compile, link, binds: [...binds] };
+  return { compile, ...(await packagedOnce(name, link)), binds: [...binds] };
+}
+
+// The lesson's images are the same at every Run: they are packaged once, as em++ packages them (its
+// file packager, with the arguments em++ gives it), and the link takes the package's script as em++
+// does, ahead of any other --pre-js, with the file system the package needs. `packager` is that
+// step, `link` the link without packaging; where the link asks for more of the packager than
+// em++'s plain preloading (or spells a setting in two words), it packages as it did.
+async function packagedOnce(name, link) {
+  const at = link.indexOf('--preload-file');
+  const other = /^(--embed-file|--exclude-file|--use-preload-cache|--use-preload-plugins|--pre-js|-s|-sLZ4(=.*)?)$/;
+  if (at < 0 || link.some((w) => other.test(w))) return { link };
+  let tool;
+  try {
+    tool = join(dirname(await realpath(link[0])), 'tools', 'file_packager');
+    await stat(tool);
+  } catch {
+    return { link };
+  }
+  const setting = (key, fallback) => link.filter((w) => w.startsWith(`-s${key}=`)).map((w) => w.slice(key.length + 3)).pop() ?? fallback;
+  const environment = setting('ENVIRONMENT', '');
+  const files = [];
+  const rest = [];
+  for (let i = 0; i < link.length; i++) {
+    if (link[i] === '--preload-file') {
+      if (i === at) rest.push('--pre-js', `${WORK}/package.js`, '-sFORCE_FILESYSTEM=1');
+      files.push(link[++i]);
+    } else {
+      rest.push(link[i]);
+    }
+  }
+  const packager = [tool, `${WORK}/out/${name}.data`, '--from-emcc', `--export-name=${setting('EXPORT_NAME', 'Module')}`,
+    '--preload', ...files, ...(environment && !environment.split(',').includes('node') ? ['--no-node'] : []),
+    `--js-output=${WORK}/package.js`];
+  return { link: rest, packager, packaged: files.map((f) => f.replace(/@.*$/, '')) };
 }
 
 // Why a step that did not end by itself was stopped, as the learner reads it.
@@ -308,11 +342,19 @@ export async function makeCompiler({ root, build, site, limits = {}, bwrap = 'bw
         const said = [];
         const steps = {};
         let began = Date.now();
+        // A package not made yet is made beside the compile.
+        const packing = commands.packager ? packageFor(name, commands, options) : null;
         let step = await sandboxed(commands.direct || commands.compile, options);
         steps.compile = Date.now() - began;
         said.push(step.output);
+        const made = packing && await packing;
+        if (made?.failed) {
+          step = made.failed;
+          said.push(step.output);
+        }
         if (!step.stopped && step.status === 0) {
           began = Date.now();
+          if (made) await writeFile(join(dir, 'package.js'), made.js);
           step = await sandboxed(commands.link, options);
           steps.link = Date.now() - began;
           said.push(step.output);
@@ -330,11 +372,31 @@ export async function makeCompiler({ root, build, site, limits = {}, bwrap = 'bw
             files[name + suffix] = await readFile(join(dir, 'out', name + suffix));
           } catch {}
         }
+        if (made) files[`${name}.data`] = made.data;
         return { ok: true, files, items, text, steps };
       } finally {
         await rm(dir, { recursive: true, force: true });
       }
     },
+  };
+
+  // Each lesson's package, made by its first compile and made again when a packaged file changed:
+  // { key, js, data }. Resolves to that, or to { failed: the packager's step }.
+  const packages = new Map();
+  const packageFor = async (name, commands, options) => {
+    const key = JSON.stringify(await Promise.all(commands.packaged.map(async (f) => {
+      const s = await stat(f);
+      return [f, s.size, s.mtimeMs, s.ino];
+    })));
+    const kept = packages.get(name);
+    if (kept && kept.key === key) return kept;
+    const step = await sandboxed(commands.packager, options);
+    if (step.stopped || step.status !== 0) return { failed: step };
+    // em++ takes the packager's script as it prints it, with a line's end after it.
+    const made = { key, js: `${await readFile(join(options.dir, 'package.js'), 'utf8')}\n`,
+      data: await readFile(join(options.dir, 'out', `${name}.data`)) };
+    packages.set(name, made);
+    return made;
   };
 
   // The compiler em++ starts for a compile, run by the step itself: em++ is a Python program whose
