@@ -1,16 +1,17 @@
 // Compiles a learner's main.cpp for the page: each compile in a sandbox of its own, with limits.
 //
 // The commands are the web build's own (compile_commands.json and `ninja -t commands`), so that an
-// edited lesson is built exactly as the lesson was, against the prebuilt runtime and frame
-// libraries. Each step runs under bubblewrap: no network, no other processes to see, /usr
-// read-only, the runtime's headers, libraries and the lesson's images read-only at the paths the
-// commands name, and only the compile's own folder writable. Nothing else of the machine (the
-// home folder, /etc, the rest of the checkout) exists in there, so an #include of it finds nothing.
+// edited lesson is built as the lesson was, against the prebuilt runtime and frame libraries; only
+// what makes no difference to the program is done quicker (the link's optimisation, em++'s start).
+// Each step runs under bubblewrap: no network, no other processes to see, /usr read-only, the
+// runtime's headers, libraries and the lesson's images read-only at the paths the commands name,
+// and only the compile's own folder writable. Nothing else of the machine (the home folder, /etc,
+// the rest of the checkout) exists in there, so an #include of it finds nothing.
 import { execFile, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { chown, mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { chown, mkdir, mkdtemp, readFile, readdir, realpath, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { isAbsolute, join, resolve, sep } from 'node:path';
+import { dirname, isAbsolute, join, resolve, sep } from 'node:path';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
@@ -36,6 +37,10 @@ const NOBODY = 65534;
 // so that a debug check names it as it names the lesson's own.
 const WORK = '/lesson';
 const HEADER = /\.(h|hh|hpp|hxx|inc)$/;
+// What emcc -O2 hands wasm-opt besides -O2 itself, for the edited program's link at -O1: the
+// optimisation level Asyncify's own passes run at, and what the optimiser may assume.
+const EDITED_PASSES = ['--post-emscripten', '--low-memory-unused', '--zero-filled-memory',
+  '--optimize-level=2', '--shrink-level=0'];
 
 // Splits a command line into its words (the build writes plain words, quoted where needed).
 export function words(line) {
@@ -120,9 +125,12 @@ async function lessonCommands(root, build, name, entries) {
   const linkWords = words(line.replace(/^\s*:\s*&&\s*/, '').replace(/\s*&&\s*:\s*$/, ''));
   for (let i = 0; i < linkWords.length; i++) {
     const w = linkWords[i];
-    if (w === '-O3') {
-      // wasm-opt at -O2 makes the same size of program in half the time: the learner waits for it.
-      link.push('-O2');
+    if (w === '-O2' || w === '-O3') {
+      // The learner waits for this link, and wasm-opt's -O2 over the whole program before Asyncify
+      // is half of its time, the JS passes after it (dead code, whitespace) much of the rest. At
+      // -O1 neither runs; Asyncify is given -O2's level for the functions it instruments, which
+      // it optimises on its own, and the flags -O2 gives wasm-opt. The same program, a larger file.
+      link.push('-O1', `-sBINARYEN_EXTRA_PASSES=${EDITED_PASSES.join(',')}`);
     } else if (w === '-o') {
       link.push('-o', `${WORK}/out/${name}.js`);
       i++;
@@ -144,8 +152,45 @@ async function lessonCommands(root, build, name, entries) {
       link.push(w);
     }
   }
+  // The wasm's debug sections are of no use here: the linker leaves them out rather than writing
+  // megabytes that the next tool reads and drops (wasm-opt strips them at the end anyway).
+  link.push('-Wl,--strip-debug');
   if (outsideUsr(compile[0]) || outsideUsr(link[0])) throw new Error(`${name}: the compiler is not Debian's`);
-  return { compile, link, binds: [...binds] };
+  return { compile, ...(await packagedOnce(name, link)), binds: [...binds] };
+}
+
+// The lesson's images are the same at every Run: they are packaged once, as em++ packages them (its
+// file packager, with the arguments em++ gives it), and the link takes the package's script as em++
+// does, ahead of any other --pre-js, with the file system the package needs. `packager` is that
+// step, `link` the link without packaging; where the link asks for more of the packager than
+// em++'s plain preloading (or spells a setting in two words), it packages as it did.
+async function packagedOnce(name, link) {
+  const at = link.indexOf('--preload-file');
+  const other = /^(--embed-file|--exclude-file|--use-preload-cache|--use-preload-plugins|--pre-js|-s|-sLZ4(=.*)?)$/;
+  if (at < 0 || link.some((w) => other.test(w))) return { link };
+  let tool;
+  try {
+    tool = join(dirname(await realpath(link[0])), 'tools', 'file_packager');
+    await stat(tool);
+  } catch {
+    return { link };
+  }
+  const setting = (key, fallback) => link.filter((w) => w.startsWith(`-s${key}=`)).map((w) => w.slice(key.length + 3)).pop() ?? fallback;
+  const environment = setting('ENVIRONMENT', '');
+  const files = [];
+  const rest = [];
+  for (let i = 0; i < link.length; i++) {
+    if (link[i] === '--preload-file') {
+      if (i === at) rest.push('--pre-js', `${WORK}/package.js`, '-sFORCE_FILESYSTEM=1');
+      files.push(link[++i]);
+    } else {
+      rest.push(link[i]);
+    }
+  }
+  const packager = [tool, `${WORK}/out/${name}.data`, '--from-emcc', `--export-name=${setting('EXPORT_NAME', 'Module')}`,
+    '--preload', ...files, ...(environment && !environment.split(',').includes('node') ? ['--no-node'] : []),
+    `--js-output=${WORK}/package.js`];
+  return { link: rest, packager, packaged: files.map((f) => f.replace(/@.*$/, '')) };
 }
 
 // Why a step that did not end by itself was stopped, as the learner reads it.
@@ -273,26 +318,45 @@ export async function makeCompiler({ root, build, site, limits = {}, bwrap = 'bw
   limits = { ...LIMITS, ...limits };
   const lessons = new Map();
   let headers = [];
+  // The compile's own folder, with `source` as the lesson's main.cpp: the sandbox's options.
+  const workDir = async (name, source) => {
+    const dir = await mkdtemp(join(tmpdir(), 'spielkurs-compile-'));
+    await mkdir(join(dir, 'demos', name), { recursive: true });
+    await mkdir(join(dir, 'out'));
+    await writeFile(join(dir, 'demos', name, 'main.cpp'), source);
+    if (asNobody) {
+      for (const d of [dir, join(dir, 'demos'), join(dir, 'demos', name), join(dir, 'out')]) await chown(d, NOBODY, NOBODY);
+    }
+    return { dir, binds: lessons.get(name).binds, asNobody, limits, bwrap };
+  };
   const compiler = {
     lessons, ready: null, why: null, limits,
-    // Compiles `source` as lesson `name`: { ok, files: {name: Buffer}, items, text, stopped }.
+    // Compiles `source` as lesson `name`: { ok, files: {name: Buffer}, items, text, stopped, steps },
+    // `steps` the milliseconds of the compile and of the link.
     async compile(name, source) {
       const commands = lessons.get(name);
       if (!commands) return { ok: false, items: [], text: `There is no lesson named ${name} to compile.` };
-      const dir = await mkdtemp(join(tmpdir(), 'spielkurs-compile-'));
+      const options = await workDir(name, source);
+      const { dir } = options;
       try {
-        await mkdir(join(dir, 'demos', name), { recursive: true });
-        await mkdir(join(dir, 'out'));
-        await writeFile(join(dir, 'demos', name, 'main.cpp'), source);
-        if (asNobody) {
-          for (const d of [dir, join(dir, 'demos'), join(dir, 'demos', name), join(dir, 'out')]) await chown(d, NOBODY, NOBODY);
-        }
-        const options = { dir, binds: commands.binds, asNobody, limits, bwrap };
         const said = [];
-        let step = await sandboxed(commands.compile, options);
+        const steps = {};
+        let began = Date.now();
+        // A package not made yet is made beside the compile.
+        const packing = commands.packager ? packageFor(name, commands, options) : null;
+        let step = await sandboxed(commands.direct || commands.compile, options);
+        steps.compile = Date.now() - began;
         said.push(step.output);
+        const made = packing && await packing;
+        if (made?.failed) {
+          step = made.failed;
+          said.push(step.output);
+        }
         if (!step.stopped && step.status === 0) {
+          began = Date.now();
+          if (made) await writeFile(join(dir, 'package.js'), made.js);
           step = await sandboxed(commands.link, options);
+          steps.link = Date.now() - began;
           said.push(step.output);
         }
         const { items, text } = messages(said.join('\n'), name, headers, root);
@@ -308,12 +372,62 @@ export async function makeCompiler({ root, build, site, limits = {}, bwrap = 'bw
             files[name + suffix] = await readFile(join(dir, 'out', name + suffix));
           } catch {}
         }
-        return { ok: true, files, items, text };
+        if (made) files[`${name}.data`] = made.data;
+        return { ok: true, files, items, text, steps };
       } finally {
         await rm(dir, { recursive: true, force: true });
       }
     },
   };
+
+  // Each lesson's package, made by its first compile and made again when a packaged file changed:
+  // { key, js, data }. Resolves to that, or to { failed: the packager's step }.
+  const packages = new Map();
+  const packageFor = async (name, commands, options) => {
+    const key = JSON.stringify(await Promise.all(commands.packaged.map(async (f) => {
+      const s = await stat(f);
+      return [f, s.size, s.mtimeMs, s.ino];
+    })));
+    const kept = packages.get(name);
+    if (kept && kept.key === key) return kept;
+    const step = await sandboxed(commands.packager, options);
+    if (step.stopped || step.status !== 0) return { failed: step };
+    // em++ takes the packager's script as it prints it, with a line's end after it.
+    const made = { key, js: `${await readFile(join(options.dir, 'package.js'), 'utf8')}\n`,
+      data: await readFile(join(options.dir, 'out', `${name}.data`)) };
+    packages.set(name, made);
+    return made;
+  };
+
+  // The compiler em++ starts for a compile, run by the step itself: em++ is a Python program whose
+  // own start is most of a small compile's time. em++ -v prints the command line it runs; that
+  // command, run in the sandbox, must write the very object em++ wrote, or em++ stays. It is used
+  // for every lesson whose compile command differs from the probed one only in the lesson's name.
+  const findCompiler = async (name, source) => {
+    const { compile } = lessons.get(name);
+    const options = await workDir(name, source);
+    try {
+      const told = await sandboxed([compile[0], '-v', ...compile.slice(1)], options);
+      if (told.stopped || told.status !== 0) return null;
+      const line = told.output.split('\n').find((l) => /^ "\/usr\/[^"]*clang[^"]*" /.test(l) && !l.includes(' -cc1 '));
+      if (!line) return null;
+      const said = words(line.trim());
+      const prefix = said.slice(0, said.indexOf('-v'));
+      if (prefix.length < 2 || outsideUsr(prefix[0])) return null;
+      const object = join(options.dir, 'main.o');
+      const own = await readFile(object);
+      await rm(object);
+      const direct = await sandboxed([...prefix, ...compile.slice(1)], options);
+      if (direct.stopped || direct.status !== 0 || !own.equals(await readFile(object))) return null;
+      return prefix;
+    } catch {
+      return null;
+    } finally {
+      await rm(options.dir, { recursive: true, force: true });
+    }
+  };
+  // A compile command without its lesson's name: lessons alike in this are compiled alike.
+  const shape = (name, argv) => JSON.stringify(argv.map((w) => w.replaceAll(`/demos/${name}/`, '/demos/*/')));
   try {
     const entries = JSON.parse(await readFile(join(build, 'compile_commands.json'), 'utf8'));
     const { lessons: listed } = JSON.parse(await readFile(join(site, 'lessons', 'lessons.json'), 'utf8'));
@@ -346,6 +460,20 @@ export async function makeCompiler({ root, build, site, limits = {}, bwrap = 'bw
       compiler.why = `emscripten does not work in the sandbox (${probe.raw.trim().split('\n')[0] || 'no message'})`;
       lessons.clear();
       return false;
+    }
+    // Once for each kind of compile command among the lessons, with a lesson of that kind.
+    const kinds = new Map();
+    for (const [other, commands] of lessons) {
+      const kind = shape(other, commands.compile);
+      kinds.set(kind, [...(kinds.get(kind) || []), other]);
+    }
+    for (const [first, ...others] of kinds.values()) {
+      const prefix = await findCompiler(first, await readFile(join(root, 'demos', first, 'main.cpp'), 'utf8'));
+      if (!prefix) continue;
+      for (const other of [first, ...others]) {
+        const commands = lessons.get(other);
+        commands.direct = [...prefix, ...commands.compile.slice(1)];
+      }
     }
     return true;
   })();

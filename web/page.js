@@ -732,7 +732,7 @@ async function runEdited() {
   const items = answer.items || [];
   const compiled = performance.now() - began;
   spielkurs.compile = { lesson: lesson.name, state: answer.ok ? 'done' : 'failed', items, took: answer.took,
-    compiled, began, stopped: answer.stopped || null };
+    steps: answer.steps || null, compiled, began, stopped: answer.stopped || null };
   const errors = items.filter((i) => i.severity === 'error').length;
   showMessages(items, answer.ok
     ? `Compiled in ${(compiled / 1000).toFixed(1)} s${items.length ? `, with ${items.length} message${items.length > 1 ? 's' : ''}` : ''}: the new program runs.`

@@ -238,7 +238,7 @@ export function serve(site, port = 0, { host = '127.0.0.1', token = null, compil
       compiled.set(id, { files: result.files, client });
       while (compiled.size > KEPT) compiled.delete(compiled.keys().next().value);
       answer(response, 200, { ok: true, id, js: `compiled/${id}/${lesson}.js`, wasm: `compiled/${id}/${lesson}.wasm`,
-        data, items: result.items, text: result.text, took: Date.now() - began });
+        data, items: result.items, text: result.text, took: Date.now() - began, steps: result.steps });
     } finally {
       compiling.delete(client);
     }

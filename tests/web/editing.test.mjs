@@ -2,12 +2,12 @@
 // over; a compile error is marked at its line; the static copy says editing needs the server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { readFile, readdir } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
 import { compilingServer, root } from './compiling.mjs';
-import { holdKey, lessonEnded, openPage, shownPicture, waitPresents } from './browser.mjs';
+import { holdKey, lessonEnded, openPage, shownPicture, startLesson, waitPresents } from './browser.mjs';
 
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
@@ -151,6 +151,92 @@ test('edit and Run: the new colour shows; an error is marked at its line and the
       window.spielkurs.module.skStats?.presents >= 2, null, { timeout: 30000 });
     assert.equal(await page.evaluate(() => window.spielkurs.editor.view.text()), own);
     assert.deepEqual(await colourAt(page, 750, 550), [0, 255, 0]);
+    assert.deepEqual(browser.log.filter((l) => /page error/i.test(l)), []);
+  } finally {
+    await browser.close();
+    await served.close();
+  }
+});
+
+// The held picture of flip `stopAt` + 1 of `text`, played unshown by the lesson's program: its own,
+// or the edited one once Run has made one.
+async function heldPicture(page, name, text, stopAt) {
+  await page.evaluate(([n, t, s]) => window.spielkurs.startWithSession(window.spielkurs.lessons.find((l) => l.name === n), t,
+    { stopAt: s, paused: true }), [name, text, stopAt]);
+  await page.waitForFunction((s) => {
+    const state = window.spielkurs.module?.skPresent?.state();
+    return !!state && state.flips === 1 && state.held && window.spielkurs.module.skFlipsBefore === s;
+  }, stopAt, { timeout: 60000 });
+  return shownPicture(page);
+}
+
+// The server links an edited program otherwise than the lesson's own build is linked: the lesson's
+// own main.cpp, run from the editor, must be the lesson again. Each full-screen lesson plays its
+// kept session (docs/sessions) to the very last picture of its own build; the window lessons show
+// the same message box (a wait in the page) and the same panel.
+test('each lesson\'s own main.cpp, compiled by the server, plays as the lesson\'s own build', async () => {
+  const served = await compilingServer();
+  const browser = await openPage({ url: served.url });
+  const { page } = browser;
+  const run = async (name) => {
+    const before = await page.evaluate(() => window.spielkurs.runs);
+    await page.waitForSelector('body[data-editing="yes"] #editor .cm-content');
+    assert.equal(await page.evaluate(() => window.spielkurs.editor.view.text()),
+      await readFile(join(root, 'demos', name, 'main.cpp'), 'utf8'));
+    await page.click('#run');
+    const done = await ran(page, before + 1);
+    assert.equal(done.state, 'done', `${name}: ${JSON.stringify(done)}`);
+  };
+  try {
+    const sessions = (await readdir(join(root, 'docs/sessions'))).filter((f) => f.endsWith('.session'));
+    const lessons = await page.evaluate(() => window.spielkurs.lessons.map((l) => ({ name: l.name, kind: l.kind })));
+    const played = [];
+    for (const { name } of lessons.filter((l) => l.kind === 'fullscreen' && sessions.includes(`${l.name}.session`))) {
+      const text = await readFile(join(root, 'docs/sessions', `${name}.session`), 'utf8');
+      const flips = Number(/^# end after \d+ snapshots and (\d+) flips/m.exec(text)[1]);
+      await startLesson(page, name);
+      await waitPresents(page, 1);
+      const own = await heldPicture(page, name, text, flips - 1);
+      await run(name);
+      const edited = await heldPicture(page, name, text, flips - 1);
+      assert.deepEqual([edited.width, edited.height], [own.width, own.height], name);
+      assert.ok(edited.rgba.equals(own.rgba), `${name}: flip ${flips} differs from the lesson's own build`);
+      played.push(name);
+    }
+    assert.ok(played.includes('sprite_steer') && played.includes('catch_game'), played.join(', '));
+
+    // greeting waits in its message box until it is answered, then ends.
+    await startLesson(page, 'greeting');
+    await page.waitForSelector('dialog.sk-message[open]');
+    const box = () => page.evaluate(() => [...document.querySelectorAll('dialog.sk-message[open]')]
+      .map((d) => [d.querySelector('.sk-title').textContent, d.querySelector('.sk-text').textContent]));
+    const ownBox = await box();
+    await page.keyboard.press('Enter');
+    assert.equal((await lessonEnded(page)).status, 0);
+    await run('greeting');
+    await page.waitForSelector('dialog.sk-message[open]');
+    assert.deepEqual(await box(), ownBox);
+    await page.keyboard.press('Enter');
+    const last = await lessonEnded(page);
+    assert.deepEqual([last.lesson, last.status], ['greeting', 0]);
+
+    // window_shapes paints its panel in its event wait.
+    const client = '.sk-window .sk-client';
+    const painted = async () => {
+      await page.waitForFunction((sel) => {
+        const p = window.skRead(sel, 100, 100, 1, 1);
+        return !!p && p[0] === 255 && p[1] === 0 && p[2] === 0;
+      }, client, { timeout: 10000 });
+      return shownPicture(page, client);
+    };
+    await startLesson(page, 'window_shapes');
+    const ownPanel = await painted();
+    await run('window_shapes');
+    await page.waitForFunction(() => window.spielkurs.module?.skProgram);
+    const panel = await painted();
+    assert.ok(panel.rgba.equals(ownPanel.rgba), 'window_shapes\' panel differs from its own build\'s');
+    await page.click('.sk-window .sk-close');
+    assert.equal((await lessonEnded(page)).status, 0);
     assert.deepEqual(browser.log.filter((l) => /page error/i.test(l)), []);
   } finally {
     await browser.close();
