@@ -6,6 +6,11 @@
 set -uo pipefail
 compiler="$1" floors="$2" public="$3"
 shift 3
+# No probes would be no check at all.
+[ $# -gt 0 ] || {
+  echo "FAIL: no probes given" >&2
+  exit 1
+}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
